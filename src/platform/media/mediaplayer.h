@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+namespace tunelet::media {
+
+class AudioOutput;
+class Engine;
+
+// Plays one file at a time on the device its content fits (MIDI sequencer or wave device).
+// Times are milliseconds. Every play() is answered by exactly one notify(), delivered on the
+// thread that owns this object after the call that caused it has returned. Failures are thrown
+// as tunelet::Error with a Japanese message.
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent = nullptr);
+    ~MediaPlayer() override;
+    MediaPlayer(const MediaPlayer&) = delete;
+    MediaPlayer& operator=(const MediaPlayer&) = delete;
+
+    void setFileName(const QByteArray& path) { fileName_ = path; }
+    [[nodiscard]] const QByteArray& fileName() const { return fileName_; }
+
+    // Closes the file open before (cutting its play short), then opens fileName().
+    void open();
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] int length() const;      // throws "No MCI device open" when nothing is open
+    void play();                           // rewinds first when position() == length()
+    void stop();                           // throws when nothing is open
+    [[nodiscard]] int position() const;    // 0 when nothing is open
+    void setPosition(int positionMs);      // seek; leaves the device stopped; throws when nothing is open
+
+    // Starts loading the General MIDI SoundFont on a background thread, so the first MIDI open
+    // does not wait for it. Safe to call more than once.
+    void preloadSoundFont();
+
+signals:
+    void notify();
+
+private:
+    QByteArray fileName_;
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace tunelet::media
