@@ -1,0 +1,46 @@
+#include "app/application.h"
+
+#include "platform/media/audiooutput.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/programdir.h"
+#include "platform/qtdialogs.h"
+#include "platform/volumecontrol.h"
+#include "windows/about/tfrmabout.h"
+#include "windows/common/guard.h"
+#include "windows/main/tfrmmain.h"
+#include "windows/setup/tfrmsetup.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace tunelet {
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tunelet"));
+    platform::QtDialogs dialogs;
+    try {
+        MainWindowServices services;
+        services.dialogs = &dialogs;
+        services.programDir = platform::programDir();
+        services.audioOutput = media::makeSystemAudioOutput();
+        services.startVolumeControl = platform::startVolumeControl;
+        TfrmMain frmMain(std::move(services));
+        TfrmSetup frmSetup(frmMain, dialogs);
+        TfrmAbout frmAbout(frmMain, dialogs);
+        frmSetup.setAboutWindow(&frmAbout);
+        frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
+        frmSetup.fillDrives({{QStringLiteral("/"), QByteArray("/")}}, 0);
+        frmMain.show();
+        // The SoundFont loads behind the first paint, so that start-up stays quick and the first
+        // MIDI play does not wait for it.
+        QTimer::singleShot(0, frmMain.mpPlayer,
+                           [&frmMain] { frmMain.mpPlayer->preloadSoundFont(); });
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        showException(dialogs, e);
+    }
+    return 0;
+}
+
+}  // namespace tunelet

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+namespace tunelet::platform {
+
+// The boxes as the desktop shows them, owned by the active window.
+class QtDialogs : public Dialogs {
+  public:
+    void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+                                      const QString& initial) override;
+    std::optional<QByteArray> openFile(const QByteArray& initialDir,
+                                       const QString& filter) override;
+    void beep() override;
+    void showError(const QString& text) override;
+};
+
+// "Name (*.ext)|*.ext|..." as a Qt name filter list; patterns match any letter case.
+QStringList qtNameFilters(const QString& filter);
+
+}  // namespace tunelet::platform

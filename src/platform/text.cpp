@@ -1,0 +1,75 @@
+#include "platform/text.h"
+
+#include <QStringDecoder>
+
+#include <optional>
+
+#include <iconv.h>
+
+namespace tunelet::platform {
+
+namespace {
+
+// Shift-JIS through the C library's converter, which carries CP932 on every glibc system.
+std::optional<QString> fromCp932(const QByteArray& bytes) {
+    iconv_t cd = ::iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    QByteArray in = bytes;
+    QByteArray out(bytes.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    size_t inLeft = static_cast<size_t>(in.size());
+    char* outPtr = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    const size_t rc = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || inLeft != 0) {
+        return std::nullopt;
+    }
+    out.truncate(out.size() - static_cast<qsizetype>(outLeft));
+    return QString::fromUtf8(out);
+}
+
+}  // namespace
+
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);  // decoding is lazy until converted
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+QString decodeName(const QByteArray& bytes) {
+    if (isUtf8(bytes)) {
+        return QString::fromUtf8(bytes);
+    }
+    if (auto text = fromCp932(bytes)) {
+        return *text;
+    }
+    return QString::fromUtf8(bytes);  // invalid sequences become U+FFFD
+}
+
+QByteArray encodeName(const QString& text) {
+    return text.toUtf8();
+}
+
+QByteArray displayName(const QByteArray& fileName) {
+    if (!isUtf8(fileName)) {
+        return fileName.size() < 4 ? fileName : fileName.left(fileName.size() - 4);
+    }
+    // Step back over four characters: a UTF-8 character starts at a byte that is not 10xxxxxx.
+    qsizetype end = fileName.size();
+    for (int chars = 0; chars < 4; ++chars) {
+        if (end == 0) {
+            return fileName;
+        }
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(fileName[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+    }
+    return fileName.left(end);
+}
+
+}  // namespace tunelet::platform

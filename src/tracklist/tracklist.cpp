@@ -1,0 +1,74 @@
+#include "tracklist/tracklist.h"
+
+#include "platform/text.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace tunelet {
+
+namespace {
+
+// The display name's bytes ride along with the shown text so that nothing is lost in decoding.
+constexpr int kDisplayBytesRole = Qt::UserRole;
+
+}  // namespace
+
+TrackList::TrackList(QComboBox* cboFileName) : cboFileName_(cboFileName) {}
+
+void TrackList::Append(const QByteArray& displayName, const QByteArray& fileName,
+                       const QByteArray& directory) {
+    moFilePath_.append(directory);
+    moFileName_.append(fileName);
+    const QSignalBlocker blocker(cboFileName_);
+    const int selected = cboFileName_->currentIndex();
+    cboFileName_->addItem(platform::decodeName(displayName), displayName);
+    // Adding to an empty box selects the new item by itself; the selection is the callers' to make.
+    if (cboFileName_->currentIndex() != selected) {
+        cboFileName_->setCurrentIndex(selected);
+    }
+}
+
+TrackList::Entry TrackList::Read(int i) const {
+    return {cboFileName_->itemData(i, kDisplayBytesRole).toByteArray(), moFileName_.at(i),
+            moFilePath_.at(i)};
+}
+
+QByteArray TrackList::FullPath(int i) const {
+    return moFilePath_.at(i) + '/' + moFileName_.at(i);
+}
+
+void TrackList::ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName) {
+    cboFileName_->setItemText(i, platform::decodeName(displayName));
+    cboFileName_->setItemData(i, displayName, kDisplayBytesRole);
+    moFileName_[i] = fileName;
+}
+
+void TrackList::Remove(int i) {
+    {
+        const QSignalBlocker blocker(cboFileName_);
+        cboFileName_->removeItem(i);
+    }
+    moFileName_.removeAt(i);
+    moFilePath_.removeAt(i);
+}
+
+void TrackList::Empty() {
+    {
+        const QSignalBlocker blocker(cboFileName_);
+        cboFileName_->clear();
+    }
+    moFileName_.clear();
+    moFilePath_.clear();
+}
+
+void TrackList::Select(int i) {
+    const QSignalBlocker blocker(cboFileName_);
+    cboFileName_->setCurrentIndex(contains(i) ? i : -1);
+}
+
+int TrackList::Selected() const {
+    return cboFileName_->currentIndex();
+}
+
+}  // namespace tunelet

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class QComboBox;
+
+namespace tunelet {
+
+// The list of playable files: the drop-down's items (display names) and two hidden lists of file
+// names and folders, always in step. Names and folders are bytes; the drop-down shows them
+// decoded. Callers keep indexes within 0..count()-1.
+class TrackList {
+  public:
+    struct Entry {
+        QByteArray displayName;
+        QByteArray fileName;
+        QByteArray directory;
+    };
+
+    explicit TrackList(QComboBox* cboFileName);
+
+    void Append(const QByteArray& displayName, const QByteArray& fileName,
+                const QByteArray& directory);
+    [[nodiscard]] Entry Read(int i) const;
+    [[nodiscard]] QByteArray FullPath(int i) const;
+    void ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName);
+    void Remove(int i);
+    void Empty();
+    void Select(int i);
+    [[nodiscard]] int Selected() const;
+
+    [[nodiscard]] int count() const { return static_cast<int>(moFileName_.size()); }
+    [[nodiscard]] bool contains(int i) const { return i >= 0 && i < count(); }
+    // The hidden lists, for tests and checks of the invariant.
+    [[nodiscard]] const QList<QByteArray>& fileNames() const { return moFileName_; }
+    [[nodiscard]] const QList<QByteArray>& directories() const { return moFilePath_; }
+
+  private:
+    QComboBox* cboFileName_;
+    QList<QByteArray> moFileName_;
+    QList<QByteArray> moFilePath_;
+};
+
+}  // namespace tunelet

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace tunelet {
+
+namespace platform {
+class Dialogs;
+}
+class TfrmMain;
+
+// The About window: name, version, where to send comments. It changes nothing.
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* cmdOk = nullptr;
+
+    void FormShow(QObject* Sender);
+    void cmdOkClick(QObject* Sender);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    TfrmMain& frmMain_;
+    platform::Dialogs& dialogs_;
+};
+
+}  // namespace tunelet

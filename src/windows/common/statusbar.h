@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace tunelet {
+
+// A status bar of fixed panels that only shows text: it never reacts to the mouse or keys.
+class StatusBar : public QWidget {
+    Q_OBJECT
+  public:
+    struct PanelSpec {
+        int width;
+        Qt::Alignment alignment;
+    };
+    static constexpr int kPanels = 3;
+
+    StatusBar(const std::array<PanelSpec, kPanels>& panels, QWidget* parent = nullptr);
+
+    void setPanelText(int panel, const QString& text);
+    [[nodiscard]] QString panelText(int panel) const;
+    [[nodiscard]] QLabel* panel(int index) const { return labels_.at(static_cast<size_t>(index)); }
+
+  private:
+    std::array<QLabel*, kPanels> labels_{};
+};
+
+}  // namespace tunelet

@@ -1,0 +1,264 @@
+#include "windows/main/tfrmmain.h"
+
+#include "platform/media/audiooutput.h"
+#include "platform/media/mediaplayer.h"
+#include "windows/common/guard.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+#include "windows/common/windowstyle.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace tunelet {
+
+namespace {
+
+constexpr int kClientWidth = 225;
+constexpr int kClientHeight = 134;
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint) {
+    auto* button = new QPushButton(caption, parent);
+    button->setToolTip(hint);
+    button->setAccessibleName(caption.isEmpty() ? hint : QString(caption).remove(QLatin1Char('&')));
+    button->setAccessibleDescription(hint);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* makeGlyphButton(QWidget* parent, QStyle::StandardPixmap glyph, const QString& hint) {
+    QPushButton* button = makeButton(parent, QString(), hint);
+    button->setIcon(parent->style()->standardIcon(glyph));
+    button->setIconSize(QSize(12, 12));
+    return button;
+}
+
+QLabel* makeCaptionLabel(QWidget* parent, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(13);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(caption);
+    // White text needs a dark ground to be read.
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    return label;
+}
+
+}  // namespace
+
+template <class Handler>
+void TfrmMain::run(Handler handler, QObject* sender) {
+    guarded(*services_.dialogs, [&] { (this->*handler)(sender); });
+}
+
+TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      services_(std::move(services)),
+      trackList_(nullptr) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tunelet"));
+    setWindowIcon(programIcon());
+    setFont(windowFont());
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    buildControls();
+    buildPopupMenu();
+    trackList_ = TrackList(cboFileName);
+    move(kDesignLeft, kDesignTop);
+    run(&TfrmMain::FormCreate, this);
+    connectHandlers();
+    idleAttached_ = true;
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about) {
+    setupWindow_ = setup;
+    aboutWindow_ = about;
+}
+
+void TfrmMain::buildControls() {
+    Label1 = makeCaptionLabel(this, QStringLiteral("ﾌｧｲﾙの名前"));
+    Label2 = makeCaptionLabel(this, QStringLiteral("ﾌｧｲﾙの場所"));
+
+    cboFileName = new QComboBox(this);
+    cboFileName->setAccessibleName(QStringLiteral("ﾌｧｲﾙの名前"));
+    // Measuring every item of a long list would make showing the box take seconds.
+    cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* listView = new QListView(cboFileName);
+    listView->setUniformItemSizes(true);
+    cboFileName->setView(listView);
+
+    txtFilePath = new QLineEdit(this);
+    txtFilePath->setReadOnly(true);
+    txtFilePath->setCursor(Qt::ArrowCursor);
+    txtFilePath->setAccessibleName(QStringLiteral("ﾌｧｲﾙの場所"));
+
+    tkbPosition = new TrackBar(this);
+    tkbPosition->setAccessibleName(QStringLiteral("再生位置"));
+
+    pnlCommand = new QFrame(this);
+    pnlCommand->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlCommand->setLineWidth(2);
+    pnlCommand->setAccessibleName(QStringLiteral("操作"));
+    cmdBack = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipBackward, QStringLiteral("前の曲"));
+    cmdPlay = makeGlyphButton(pnlCommand, QStyle::SP_MediaPlay, QStringLiteral("再生"));
+    cmdNext = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipForward, QStringLiteral("次の曲"));
+    cmdStop = makeGlyphButton(pnlCommand, QStyle::SP_MediaStop, QStringLiteral("停止"));
+    cmdFind = makeButton(pnlCommand, QStringLiteral("&Find"), QStringLiteral("ファイルの検索"));
+    cmdOpen = makeButton(pnlCommand, QStringLiteral("&Open"), QStringLiteral("ファイルを開く"));
+    cmdClear = makeButton(pnlCommand, QStringLiteral("&Clear"), QStringLiteral("曲リストの初期化"));
+    cmdSetup = makeButton(pnlCommand, QStringLiteral("&Setup"), QStringLiteral("設定"));
+    cmdExit = makeButton(pnlCommand, QStringLiteral("&Exit"), QStringLiteral("終わり"));
+    cmdStop->setGeometry(169, 5, 41, 17);  // the design's width; creation widens it
+
+    sbInfo = new StatusBar(
+        {StatusBar::PanelSpec{189, Qt::AlignLeft}, StatusBar::PanelSpec{18, Qt::AlignRight},
+         StatusBar::PanelSpec{50, Qt::AlignLeft}},
+        this);
+    sbInfo->setGeometry(0, 115, 225, 19);
+    sbInfo->setAccessibleName(QStringLiteral("状態"));
+    sbInfo->panel(0)->setAccessibleName(QStringLiteral("メッセージ"));
+    sbInfo->panel(1)->setAccessibleName(QStringLiteral("連続再生"));
+    sbInfo->panel(2)->setAccessibleName(QStringLiteral("リピート"));
+
+    mpPlayer = new media::MediaPlayer(std::move(services_.audioOutput), this);
+    mpPlayer->setObjectName(QStringLiteral("mpPlayer"));
+
+    tmrTime = new QTimer(this);
+    tmrTime->setInterval(500);
+
+    opdFileOpen.Filter = QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+
+    // Right clicks anywhere belong to the window's pop-up menu, not to the controls' own menus.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+}
+
+void TfrmMain::buildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& caption, bool checkable) {
+        QAction* action = PopupMenu1->addAction(caption);
+        action->setCheckable(checkable);
+        return action;
+    };
+    cmdContinue = item(QStringLiteral("連続再生 (&N)"), true);
+    cmdAllRepeat = item(QStringLiteral("全曲ﾘﾋﾟｰﾄ再生 (&A)"), true);
+    cmdRepeat = item(QStringLiteral("一曲ﾘﾋﾟｰﾄ再生 (&R)"), true);
+    N3 = PopupMenu1->addSeparator();
+    cmdChangeName = item(QStringLiteral("この曲の名を変更 (&F)"), false);
+    cmdDelete = item(QStringLiteral("この曲を削除する (&D)"), false);
+    N1 = PopupMenu1->addSeparator();
+    cmdSetup2 = item(QStringLiteral("設定 (&S)"), false);
+    cmdVolume = item(QStringLiteral("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
+    N2 = PopupMenu1->addSeparator();
+    cmdExit2 = item(QStringLiteral("終了 (&E)"), false);
+    cmdChangeName->setEnabled(false);
+    cmdDelete->setEnabled(false);
+}
+
+void TfrmMain::FormCreate(QObject* /*Sender*/) {
+    setFixedSize(kClientWidth, kClientHeight);
+    struct Bounds {
+        QWidget* control;
+        QRect rect;
+    };
+    const Bounds bounds[] = {
+        {Label1, {2, 10, 81, 17}},       {Label2, {2, 33, 81, 17}},
+        {cboFileName, {88, 8, 129, 20}}, {txtFilePath, {88, 32, 129, 20}},
+        {tkbPosition, {0, 56, 225, 17}}, {pnlCommand, {0, 69, 225, 47}},
+        {cmdBack, {15, 5, 49, 17}},      {cmdPlay, {64, 5, 49, 17}},
+        {cmdNext, {113, 5, 49, 17}},     {cmdStop, {169, 5, 49, 17}},
+        {cmdFind, {8, 25, 41, 17}},      {cmdOpen, {49, 25, 41, 17}},
+        {cmdClear, {90, 25, 41, 17}},    {cmdSetup, {131, 25, 41, 17}},
+        {cmdExit, {176, 25, 41, 17}},
+    };
+    for (const Bounds& b : bounds) {
+        b.control->setGeometry(b.rect);
+    }
+}
+
+void TfrmMain::connectHandlers() {
+    auto onClick = [this](QPushButton* button, void (TfrmMain::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { run(handler, button); });
+    };
+    auto onTrigger = [this](QAction* action, void (TfrmMain::*handler)(QObject*)) {
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { run(handler, action); });
+    };
+    onClick(cmdBack, &TfrmMain::cmdBackClick);
+    onClick(cmdPlay, &TfrmMain::cmdPlayClick);
+    onClick(cmdNext, &TfrmMain::cmdNextClick);
+    onClick(cmdStop, &TfrmMain::cmdStopClick);
+    onClick(cmdFind, &TfrmMain::cmdFindClick);
+    onClick(cmdOpen, &TfrmMain::cmdOpenClick);
+    onClick(cmdClear, &TfrmMain::cmdClearClick);
+    onClick(cmdSetup, &TfrmMain::cmdSetupClick);
+    onClick(cmdExit, &TfrmMain::cmdExitClick);
+    onTrigger(cmdContinue, &TfrmMain::cmdContinueClick);
+    onTrigger(cmdAllRepeat, &TfrmMain::cmdAllRepeatClick);
+    onTrigger(cmdRepeat, &TfrmMain::cmdRepeatClick);
+    onTrigger(cmdChangeName, &TfrmMain::cmdChangeNameClick);
+    onTrigger(cmdDelete, &TfrmMain::cmdDeleteClick);
+    onTrigger(cmdSetup2, &TfrmMain::cmdSetupClick);
+    onTrigger(cmdVolume, &TfrmMain::cmdVolumeClick);
+    onTrigger(cmdExit2, &TfrmMain::cmdExitClick);
+    connect(cboFileName, &QComboBox::activated, this,
+            [this] { run(&TfrmMain::cboFileNameChange, cboFileName); });
+    connect(tkbPosition, &TrackBar::userMoved, this,
+            [this] { run(&TfrmMain::tkbPositionChange, tkbPosition); });
+    connect(mpPlayer, &media::MediaPlayer::notify, this,
+            [this] { run(&TfrmMain::mpPlayerNotify, mpPlayer); });
+    connect(tmrTime, &QTimer::timeout, this, [this] { run(&TfrmMain::tmrTimeTimer, tmrTime); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || shownOnce_) {
+        return;
+    }
+    shownOnce_ = true;
+    run(&TfrmMain::FormShow, this);
+    // The idle handler: the first moment the event queue has nothing else to do.
+    QTimer::singleShot(0, this, [this] { run(&TfrmMain::AppIdle, nullptr); });
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        run(&TfrmMain::FormActivate, this);
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    run(&TfrmMain::FormClose, this);
+    // Closing goes on even when the place could not be stored: a window that cannot close traps
+    // the user.
+    event->accept();
+}
+
+void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu1->popup(event->globalPos());
+}
+
+}  // namespace tunelet

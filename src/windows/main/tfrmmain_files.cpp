@@ -1,0 +1,98 @@
+// Deleting and renaming the file behind the selected track.
+#include "windows/main/tfrmmain.h"
+
+#include "platform/dialogs.h"
+#include "platform/fileops.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/text.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace tunelet {
+
+namespace {
+
+// A typed name that would put the file into another folder, or name no file at all.
+bool leavesFolder(const QByteArray& name) {
+    return name.contains('/') || name.contains('\0') || name == "." || name == "..";
+}
+
+}  // namespace
+
+void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
+    intDelIndex = trackList_.Selected();
+    if (!trackList_.contains(intDelIndex)) {
+        return;  // the list was emptied under the menu item
+    }
+    const TrackList::Entry entry = trackList_.Read(intDelIndex);
+    strDelName = entry.fileName;
+    strDelPath = entry.directory;
+    const QByteArray path = strDelPath + '/' + strDelName;
+    const QString name = platform::decodeName(strDelName);
+    const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
+                             name + QStringLiteral(" を削除してもよろしいですか？");
+    if (!services_.dialogs->askYesNo(question, QStringLiteral("削除の確認"))) {
+        services_.dialogs->beep();
+        return;
+    }
+    if (intPlayState == 1) {
+        if (mpPlayer->isOpen()) {
+            mpPlayer->stop();
+        }
+        intPlayState = 0;
+        tmrTime->stop();
+        tkbPosition->setPosition(0);
+    }
+    if (!platform::DeleteFile(path)) {
+        services_.dialogs->showMessage(name + QStringLiteral(" の削除を失敗しました。"));
+        return;
+    }
+    services_.dialogs->showMessage(name + QStringLiteral(" は削除されました。"));
+    trackList_.Remove(intDelIndex);
+    txtFilePath->setText(trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory)
+                                                : QString());
+    trackList_.Select(0);
+    sbInfo->setPanelText(0, QStringLiteral(" "));
+    intNowIndex = 0;
+    intFileCount = intFileCount - 1;
+}
+
+void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
+    const int i = trackList_.Selected();
+    if (!trackList_.contains(i)) {
+        return;  // the list was emptied under the menu item
+    }
+    const TrackList::Entry entry = trackList_.Read(i);
+    const QByteArray display = platform::displayName(entry.fileName);
+    const QByteArray extension = entry.fileName.mid(display.size());
+    const QByteArray oldPath = trackList_.FullPath(i);
+    const std::optional<QString> typed = services_.dialogs->inputQuery(
+        QStringLiteral("曲名の変更"),
+        platform::decodeName(display) + QStringLiteral(" の新しい名前を記入してください"),
+        QString());
+    if (!typed) {
+        services_.dialogs->beep();
+        return;
+    }
+    if (typed->isEmpty()) {
+        services_.dialogs->showMessage(QStringLiteral("新しい曲名を記入してください"));
+        return;
+    }
+    const QByteArray typedName = platform::encodeName(*typed);
+    const QByteArray newFileName = typedName + extension;
+    const QByteArray newPath = entry.directory + '/' + newFileName;
+    if (leavesFolder(typedName) || !platform::RenameFile(oldPath, newPath)) {
+        services_.dialogs->showMessage(QStringLiteral("名前の変更が出来ませんでした"));
+        return;
+    }
+    services_.dialogs->showMessage(platform::decodeName(display) + QStringLiteral(" は、") +
+                                   *typed + QStringLiteral(" に変更されました"));
+    trackList_.ReplaceNames(i, typedName, newFileName);
+    trackList_.Select(i);
+}
+
+}  // namespace tunelet

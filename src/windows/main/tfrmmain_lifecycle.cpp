@@ -1,0 +1,166 @@
+// The main window's life: first show, activation, the one idle moment, closing; and setup.ini.
+#include "windows/main/tfrmmain.h"
+
+#include "platform/error.h"
+#include "platform/inifile.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/strtoint.h"
+#include "windows/about/tfrmabout.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+#include "windows/common/windowstyle.h"
+#include "windows/setup/tfrmsetup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tunelet {
+
+namespace {
+
+constexpr auto kSection = "SETUP";
+
+}  // namespace
+
+QByteArray TfrmMain::setupIniPath() const {
+    return services_.programDir + "setup.ini";
+}
+
+void TfrmMain::writeSetting(const QByteArray& key, int value) {
+    platform::IniFile ini(setupIniPath());
+    ini.WriteString(kSection, key, platform::IntToStr(value));
+}
+
+void TfrmMain::readSettings() {
+    using platform::StrToInt;
+    platform::IniFile ini(setupIniPath());
+    auto read = [&ini](const char* key) { return ini.ReadString(kSection, key, QByteArray()); };
+    // Kept here rather than read back from the window, whose frame is not yet known.
+    QPoint place(kDesignLeft, kDesignTop);
+    try {
+        place.setY(StrToInt(read("TOP")));
+        move(place);
+        place.setX(StrToInt(read("LEFT")));
+        move(place);
+        intFileType = StrToInt(read("FTYPE"));
+        intContinue = StrToInt(read("CPLY"));
+        intRepeat = StrToInt(read("RPLY"));
+        intAllRepeat = StrToInt(read("ARPLY"));
+        strOpenDir = read("DIR");
+        intAutoFind = StrToInt(read("FAUTO"));
+        intAutoPlay = StrToInt(read("PAUTO"));
+        intFront = StrToInt(read("FRONT"));
+    } catch (const Error&) {
+        // A missing or malformed file falls back as a whole; a place already applied stays.
+        intFileType = 0;
+        intContinue = 0;
+        intRepeat = 0;
+        intAllRepeat = 0;
+        intAutoFind = 0;
+        intAutoPlay = 0;
+        intFront = 0;
+        strOpenDir = services_.programDir;
+    }
+}
+
+void TfrmMain::applyStayOnTop() {
+    setStayOnTop(this, intFront == 1);
+}
+
+void TfrmMain::FormShow(QObject* /*Sender*/) {
+    if (setupWindow_ != nullptr) {
+        setupWindow_->setFixedSize(225, 236);
+    }
+    if (aboutWindow_ != nullptr) {
+        aboutWindow_->setFixedSize(225, 140);
+    }
+    readSettings();
+
+    if (intContinue == 1) {
+        blnContinue = 1;
+        cmdContinue->setChecked(true);
+        sbInfo->setPanelText(1, QStringLiteral("C"));
+    } else {
+        blnContinue = 0;
+        cmdContinue->setChecked(false);
+        sbInfo->setPanelText(1, QString());
+        if (setupWindow_ != nullptr) {
+            setupWindow_->ckbAllRepeat->setEnabled(false);
+            setupWindow_->ckbAllRepeat->setChecked(false);
+        }
+        cmdAllRepeat->setEnabled(false);
+        intAllRepeat = 0;
+        blnAllRepeat = 0;
+    }
+
+    if (intRepeat == 1) {
+        blnRepeat = 1;
+        cmdRepeat->setChecked(true);
+        sbInfo->setPanelText(2, QStringLiteral("R"));
+    } else {
+        blnRepeat = 0;
+        cmdRepeat->setChecked(false);
+        sbInfo->setPanelText(2, QString());
+    }
+
+    if (intAllRepeat == 1) {
+        blnAllRepeat = 1;
+        cmdAllRepeat->setChecked(true);
+        if (intRepeat == 0) {
+            sbInfo->setPanelText(2, QStringLiteral("A"));
+        }
+    } else {
+        blnAllRepeat = 0;
+        cmdAllRepeat->setChecked(false);
+        if (intRepeat == 0) {
+            sbInfo->setPanelText(2, QString());
+        }
+    }
+
+    applyStayOnTop();
+    strFindDrive = "/";
+    opdFileOpen.InitialDir = strOpenDir;
+    intPlayState = 0;
+    for (QWidget* control : {static_cast<QWidget*>(cboFileName), static_cast<QWidget*>(tkbPosition),
+                             static_cast<QWidget*>(cmdBack), static_cast<QWidget*>(cmdPlay),
+                             static_cast<QWidget*>(cmdNext), static_cast<QWidget*>(cmdStop),
+                             static_cast<QWidget*>(cmdClear)}) {
+        control->setEnabled(false);
+    }
+}
+
+void TfrmMain::FormActivate(QObject* /*Sender*/) {
+    applyStayOnTop();
+}
+
+void TfrmMain::AppIdle(QObject* /*Sender*/) {
+    if (!idleAttached_) {
+        return;
+    }
+    idleAttached_ = false;  // never again, even when the commands below open boxes of their own
+    if (intAutoFind == 1) {
+        cmdFindClick(nullptr);
+        if (intAutoPlay == 1) {
+            cmdPlayClick(nullptr);
+        }
+    }
+}
+
+void TfrmMain::FormClose(QObject* /*Sender*/) {
+    if (intPlayState == 1) {
+        mpPlayer->stop();
+    }
+    tmrTime->stop();
+    platform::IniFile ini(setupIniPath());
+    ini.WriteString(kSection, "TOP", platform::IntToStr(y()));
+    ini.WriteString(kSection, "LEFT", platform::IntToStr(x()));
+}
+
+void TfrmMain::cmdExitClick(QObject* /*Sender*/) {
+    close();
+}
+
+}  // namespace tunelet

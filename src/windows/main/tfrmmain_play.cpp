@@ -1,0 +1,162 @@
+// Playing, stopping, seeking and stepping tracks, and what happens when a track ends.
+#include "windows/main/tfrmmain.h"
+
+#include "platform/media/mediaplayer.h"
+#include "platform/text.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tunelet {
+
+namespace {
+
+QString playingText(const QString& displayName) {
+    return QStringLiteral(" ") + displayName + QStringLiteral(" を再生中････");
+}
+
+}  // namespace
+
+void TfrmMain::StartTrack() {
+    const TrackList::Entry entry = trackList_.Read(intNowIndex);
+    strNowName = entry.fileName;
+    const QString playing = playingText(cboFileName->itemText(intNowIndex));
+    sbInfo->setPanelText(0, playing);
+    tkbPosition->setToolTip(playing);
+    strNowPath = entry.directory;
+    txtFilePath->setText(platform::decodeName(strNowPath));
+    txtFilePath->setToolTip(platform::decodeName(strNowPath));
+    mpPlayer->setFileName(strNowPath + '/' + strNowName);
+    mpPlayer->open();
+    intPlayLength = mpPlayer->length();
+    tkbPosition->setMax(intPlayLength);
+    mpPlayer->play();
+    intPlayState = 1;
+    tmrTime->start();
+}
+
+void TfrmMain::cmdPlayClick(QObject* /*Sender*/) {
+    intNowIndex = trackList_.Selected();
+    if (!trackList_.contains(intNowIndex)) {
+        return;  // nothing selected: there is nothing to play
+    }
+    cmdBack->setEnabled(intNowIndex != 0);
+    cmdNext->setEnabled(intNowIndex != intFileCount - 1);
+    tkbPosition->setEnabled(true);
+    StartTrack();
+}
+
+void TfrmMain::cmdStopClick(QObject* /*Sender*/) {
+    if (intPlayState != 1) {
+        return;
+    }
+    // After a failed open nothing is loaded; the window must still come back to rest.
+    if (mpPlayer->isOpen()) {
+        mpPlayer->stop();
+    }
+    tmrTime->stop();
+    tkbPosition->setPosition(0);
+    tkbPosition->setToolTip(QString());
+    intPlayState = 0;
+    sbInfo->setPanelText(0, QString());
+    tkbPosition->setEnabled(false);
+}
+
+void TfrmMain::tmrTimeTimer(QObject* /*Sender*/) {
+    if (!mpPlayer->isOpen()) {
+        tmrTime->stop();  // an open failed: there is no position to follow
+        return;
+    }
+    tkbPosition->setPosition(mpPlayer->position());
+    flashWindow();
+}
+
+void TfrmMain::flashWindow() {
+    // The caption blinks: the attention request is raised on every other tick and lapses before
+    // the next one.
+    flashState_ = !flashState_;
+    if (flashState_) {
+        QApplication::alert(this, tmrTime->interval());
+    }
+}
+
+void TfrmMain::tkbPositionChange(QObject* /*Sender*/) {
+    mpPlayer->setPosition(tkbPosition->value());
+    mpPlayer->play();
+}
+
+void TfrmMain::cmdNextClick(QObject* /*Sender*/) {
+    stepTrack(+1);
+}
+
+void TfrmMain::cmdBackClick(QObject* /*Sender*/) {
+    stepTrack(-1);
+}
+
+void TfrmMain::stepTrack(int step) {
+    // A step out of the list (possible once the list changed under the buttons) does nothing.
+    if (!trackList_.contains(intNowIndex + step)) {
+        return;
+    }
+    intNowIndex = intNowIndex + step;
+    cmdNext->setEnabled(intNowIndex != intFileCount - 1);
+    cmdBack->setEnabled(intNowIndex != 0);
+    tkbPosition->setEnabled(true);
+    trackList_.Select(intNowIndex);
+    cboFileName->setToolTip(cboFileName->itemText(intNowIndex));
+    StartTrack();
+}
+
+void TfrmMain::stopAtTrackEnd() {
+    tmrTime->stop();
+    tkbPosition->setPosition(0);
+    tkbPosition->setEnabled(false);
+}
+
+void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
+    // Only a play that ran to the end counts; notices of plays cut short find another position.
+    if (!mpPlayer->isOpen() || mpPlayer->position() != intPlayLength) {
+        return;
+    }
+    if (intRepeat == 1) {
+        mpPlayer->setPosition(0);
+        mpPlayer->play();
+        return;
+    }
+    if (intContinue != 1) {
+        stopAtTrackEnd();
+        sbInfo->setPanelText(0, QString());
+        tkbPosition->setToolTip(QString());
+        intPlayState = 0;
+        return;
+    }
+    intNowIndex = intNowIndex + 1;
+    if (intNowIndex != intFileCount && trackList_.contains(intNowIndex)) {
+        cmdNext->setEnabled(intNowIndex != intFileCount - 1);
+        cmdBack->setEnabled(intNowIndex != 0);
+        trackList_.Select(intNowIndex);
+        cboFileName->setToolTip(cboFileName->itemText(intNowIndex));
+        StartTrack();
+        return;
+    }
+    // The end of the list: back to the top, stopped, unless the whole list repeats.
+    stopAtTrackEnd();
+    trackList_.Select(0);
+    const QString top =
+        trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
+    txtFilePath->setText(top);
+    txtFilePath->setToolTip(top);
+    sbInfo->setPanelText(0, QString());
+    tkbPosition->setToolTip(QString());
+    intPlayState = 0;
+    if (intAllRepeat == 1) {
+        cmdPlayClick(nullptr);
+    }
+}
+
+}  // namespace tunelet

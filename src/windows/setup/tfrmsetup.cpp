@@ -1,0 +1,229 @@
+#include "windows/setup/tfrmsetup.h"
+
+#include "platform/inifile.h"
+#include "platform/strtoint.h"
+#include "windows/about/tfrmabout.h"
+#include "windows/common/guard.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/windowstyle.h"
+#include "windows/main/tfrmmain.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+namespace tunelet {
+
+namespace {
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+}  // namespace
+
+template <class Handler>
+void TfrmSetup::run(Handler handler, QObject* sender) {
+    guarded(dialogs_, [&] { (this->*handler)(sender); });
+}
+
+TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      frmMain_(frmMain),
+      dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("Tunelet <SETUP>"));
+    setWindowIcon(programIcon());
+    setFont(windowFont());
+    setModal(true);
+    move(284, 112);
+
+    // Created in tab order.
+    rgpFileType = new QGroupBox(QStringLiteral("ﾌｧｲﾙの検索"), this);
+    rgpFileTypeItems = new QButtonGroup(rgpFileType);
+    const QString items[] = {QStringLiteral("MIDI ＆ WAV ﾌｧｲﾙを検索"),
+                             QStringLiteral("MIDI ﾌｧｲﾙだけを検索"),
+                             QStringLiteral("WAV ﾌｧｲﾙだけを検索")};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(items[i], rgpFileType);
+        radio->setGeometry(8, 14 + i * 16, 193, 16);
+        rgpFileTypeItems->addButton(radio, i);
+    }
+    ckbContinue = makeCheckBox(this, QStringLiteral("連続再生をする"));
+    ckbRepeat = makeCheckBox(this, QStringLiteral("一曲リピート再生をする"));
+    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOk->setDefault(true);
+    cmdOk->setAccessibleName(QStringLiteral("OK"));
+    cmdAbout = new QPushButton(QStringLiteral("&About"), this);
+    cmdAbout->setAutoDefault(false);
+    cmdAbout->setAccessibleName(QStringLiteral("About"));
+    dcbFind = new QComboBox(this);
+    dcbFind->setAccessibleName(QStringLiteral("検索するドライブ"));
+    chkAutoFind = makeCheckBox(this, QStringLiteral("起動したら自動的に検索する"));
+    chkAutoPlay = makeCheckBox(this, QStringLiteral("起動と同時に再生する"));
+    chkAutoPlay->setEnabled(false);
+    chkFront = makeCheckBox(this, QStringLiteral("常に手前に表示する"));
+    ckbAllRepeat = makeCheckBox(this, QStringLiteral("全曲リピート再生をする"));
+    Label1 = new QLabel(QStringLiteral("検索するドライブ ："), this);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setBuddy(dcbFind);
+    layoutControls();
+
+    // A box's handler runs whenever its state changes, by a click or from code.
+    connect(chkAutoFind, &QCheckBox::toggled, this,
+            [this] { run(&TfrmSetup::chkAutoFindClick, chkAutoFind); });
+    connect(chkFront, &QCheckBox::toggled, this,
+            [this] { run(&TfrmSetup::chkFrontClick, chkFront); });
+    connect(ckbContinue, &QCheckBox::toggled, this,
+            [this] { run(&TfrmSetup::ckbContinueClick, ckbContinue); });
+    connect(cmdOk, &QPushButton::clicked, this, [this] { run(&TfrmSetup::cmdOkClick, cmdOk); });
+    connect(cmdAbout, &QPushButton::clicked, this,
+            [this] { run(&TfrmSetup::cmdAboutClick, cmdAbout); });
+}
+
+void TfrmSetup::layoutControls() {
+    rgpFileType->setGeometry(8, 8, 209, 65);
+    Label1->setGeometry(8, 80, 113, 17);
+    dcbFind->setGeometry(120, 80, 89, 18);
+    chkFront->setGeometry(8, 104, 209, 17);
+    chkAutoFind->setGeometry(8, 120, 209, 17);
+    chkAutoPlay->setGeometry(40, 136, 177, 17);
+    ckbContinue->setGeometry(8, 152, 209, 17);
+    ckbAllRepeat->setGeometry(8, 168, 209, 17);
+    ckbRepeat->setGeometry(8, 184, 209, 17);
+    cmdOk->setGeometry(16, 208, 97, 25);
+    cmdAbout->setGeometry(120, 208, 89, 25);
+}
+
+int TfrmSetup::fileTypeIndex() const {
+    return rgpFileTypeItems->checkedId();
+}
+
+void TfrmSetup::setFileTypeIndex(int index) {
+    index = std::clamp(index, -1, 2);
+    if (index < 0) {
+        // An exclusive group will not let its last checked button go.
+        rgpFileTypeItems->setExclusive(false);
+        for (QAbstractButton* button : rgpFileTypeItems->buttons()) {
+            button->setChecked(false);
+        }
+        rgpFileTypeItems->setExclusive(true);
+        return;
+    }
+    rgpFileTypeItems->button(index)->setChecked(true);
+}
+
+void TfrmSetup::fillDrives(const QList<Drive>& drives, int selected) {
+    dcbFind->clear();
+    for (const Drive& drive : drives) {
+        dcbFind->addItem(drive.label, drive.mountPoint);
+    }
+    dcbFind->setCurrentIndex(selected);
+}
+
+void TfrmSetup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        run(&TfrmSetup::FormShow, this);
+    }
+}
+
+void TfrmSetup::FormShow(QObject* /*Sender*/) {
+    TfrmMain& m = frmMain_;
+    setStayOnTop(this, m.intFront == 1);
+    move(m.pos());
+    layoutControls();
+    setFileTypeIndex(m.intFileType);
+    ckbContinue->setChecked(m.intContinue == 1);
+    ckbRepeat->setChecked(m.intRepeat == 1);
+    chkAutoFind->setChecked(m.intAutoFind == 1);
+    chkAutoPlay->setEnabled(m.intAutoFind == 1);
+    chkAutoPlay->setChecked(m.intAutoPlay == 1);
+    ckbAllRepeat->setChecked(m.intAllRepeat == 1);
+    chkFront->setChecked(m.intFront == 1);
+}
+
+void TfrmSetup::chkAutoFindClick(QObject* /*Sender*/) {
+    if (chkAutoFind->isChecked()) {
+        chkAutoPlay->setEnabled(true);
+        return;
+    }
+    chkAutoPlay->setEnabled(false);
+    chkAutoPlay->setChecked(false);
+    frmMain_.intAutoPlay = 0;
+}
+
+void TfrmSetup::chkFrontClick(QObject* /*Sender*/) {
+    // The hint shows only while the box is checked.
+    chkFront->setToolTip(chkFront->isChecked() ? QString::fromUtf8(kFrontHint) : QString());
+}
+
+void TfrmSetup::ckbContinueClick(QObject* /*Sender*/) {
+    TfrmMain& m = frmMain_;
+    if (ckbContinue->isChecked()) {
+        ckbAllRepeat->setEnabled(true);
+        m.cmdAllRepeat->setEnabled(true);
+        return;
+    }
+    ckbAllRepeat->setEnabled(false);
+    ckbAllRepeat->setChecked(false);
+    m.cmdAllRepeat->setEnabled(false);
+    m.blnAllRepeat = 0;
+    m.cmdAllRepeat->setChecked(false);
+    m.intAllRepeat = 0;
+}
+
+void TfrmSetup::cmdOkClick(QObject* /*Sender*/) {
+    TfrmMain& m = frmMain_;
+    const auto mode = [](QCheckBox* box, int& flag, int& setting, QAction* item) {
+        flag = setting = box->isChecked() ? 1 : 0;
+        item->setChecked(setting == 1);
+    };
+    mode(ckbContinue, m.blnContinue, m.intContinue, m.cmdContinue);
+    m.sbInfo->setPanelText(1, m.intContinue == 1 ? QStringLiteral("C") : QString());
+    mode(ckbRepeat, m.blnRepeat, m.intRepeat, m.cmdRepeat);
+    m.intAutoFind = chkAutoFind->isChecked() ? 1 : 0;
+    m.intAutoPlay = chkAutoPlay->isChecked() ? 1 : 0;
+    mode(ckbAllRepeat, m.blnAllRepeat, m.intAllRepeat, m.cmdAllRepeat);
+    if (m.intRepeat == 1) {
+        m.sbInfo->setPanelText(2, QStringLiteral("R"));
+    } else if (m.intAllRepeat == 1) {
+        m.sbInfo->setPanelText(2, QStringLiteral("A"));
+    } else {
+        m.sbInfo->setPanelText(2, QString());
+    }
+    m.intFront = chkFront->isChecked() ? 1 : 0;
+    if (dcbFind->currentIndex() >= 0) {
+        m.strFindDrive = dcbFind->currentData().toByteArray();
+    }
+    m.intFileType = fileTypeIndex();
+
+    platform::IniFile ini(m.setupIniPath());
+    const std::pair<const char*, int> keys[] = {
+        {"FTYPE", m.intFileType},  {"CPLY", m.intContinue},  {"RPLY", m.intRepeat},
+        {"ARPLY", m.intAllRepeat}, {"FAUTO", m.intAutoFind}, {"PAUTO", m.intAutoPlay},
+        {"FRONT", m.intFront},
+    };
+    for (const auto& [key, value] : keys) {
+        ini.WriteString("SETUP", key, platform::IntToStr(value));
+    }
+    close();
+}
+
+void TfrmSetup::cmdAboutClick(QObject* /*Sender*/) {
+    if (frmAbout_ != nullptr) {
+        frmAbout_->exec();
+    }
+}
+
+}  // namespace tunelet

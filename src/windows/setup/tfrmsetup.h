@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace tunelet {
+
+namespace platform {
+class Dialogs;
+}
+class TfrmMain;
+class TfrmAbout;
+
+// The Setup window: every stored setting in one place. It keeps no state of its own; it loads
+// from and writes to the main window's state.
+class TfrmSetup : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs);
+
+    // The About window is created after this one.
+    void setAboutWindow(TfrmAbout* frmAbout) { frmAbout_ = frmAbout; }
+
+    static constexpr auto kFrontHint = "次の起動時から有効です";
+
+    QGroupBox* rgpFileType = nullptr;
+    QButtonGroup* rgpFileTypeItems = nullptr;
+    QCheckBox* ckbContinue = nullptr;
+    QCheckBox* ckbRepeat = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QPushButton* cmdAbout = nullptr;
+    QComboBox* dcbFind = nullptr;
+    QCheckBox* chkAutoFind = nullptr;
+    QCheckBox* chkAutoPlay = nullptr;
+    QCheckBox* chkFront = nullptr;
+    QCheckBox* ckbAllRepeat = nullptr;
+    QLabel* Label1 = nullptr;
+
+    // The radio group's item index: -1 when no item is chosen.
+    [[nodiscard]] int fileTypeIndex() const;
+    void setFileTypeIndex(int index);
+    struct Drive {
+        QString label;          // what the box shows
+        QByteArray mountPoint;  // what Find searches
+    };
+    // Fills the drive box once, at start-up, selecting the drive at selected.
+    void fillDrives(const QList<Drive>& drives, int selected);
+
+    void FormShow(QObject* Sender);
+    void chkAutoFindClick(QObject* Sender);
+    void chkFrontClick(QObject* Sender);
+    void ckbContinueClick(QObject* Sender);
+    void cmdOkClick(QObject* Sender);
+    void cmdAboutClick(QObject* Sender);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    template <class Handler>
+    void run(Handler handler, QObject* sender);
+    void layoutControls();
+
+    TfrmMain& frmMain_;
+    TfrmAbout* frmAbout_ = nullptr;
+    platform::Dialogs& dialogs_;
+};
+
+}  // namespace tunelet

@@ -1,0 +1,62 @@
+#include "support/windowfixture.h"
+
+#include "platform/media/audiooutput.h"
+#include "windows/common/statusbar.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace tunelet::testing {
+
+Windows::Windows() {
+    MainWindowServices services;
+    services.dialogs = &dialogs;
+    services.programDir = programDir();
+    services.startVolumeControl = [this] { ++volumeControlStarts; };
+    main_ = std::make_unique<TfrmMain>(std::move(services));
+    setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);
+    about_ = std::make_unique<TfrmAbout>(*main_, dialogs);
+    setup_->setAboutWindow(about_.get());
+    main_->setSecondaryWindows(setup_.get(), about_.get());
+    setup_->fillDrives({{QStringLiteral("/"), QByteArray("/")},
+                        {QStringLiteral("data (/mnt/data)"), QByteArray("/mnt/data")}},
+                       0);
+}
+
+Windows::~Windows() = default;
+
+void Windows::show() {
+    main_->show();
+    processEvents();
+}
+
+void Windows::processEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QByteArray Windows::programDir() const {
+    return QFile::encodeName(dir_.path()) + '/';
+}
+
+void Windows::writeIni(const QByteArray& content) const {
+    QFile file(QFile::decodeName(iniPath()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        qFatal("cannot write the test's setup.ini");
+    }
+}
+
+QByteArray Windows::readIni() const {
+    QFile file(QFile::decodeName(iniPath()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Windows::iniExists() const {
+    return QFile::exists(QFile::decodeName(iniPath()));
+}
+
+QString Windows::panel(int index) const {
+    return main_->sbInfo->panelText(index);
+}
+
+}  // namespace tunelet::testing

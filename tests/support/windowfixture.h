@@ -1,0 +1,56 @@
+#pragma once
+
+#include "support/mainaccess.h"
+#include "support/scripteddialogs.h"
+#include "windows/about/tfrmabout.h"
+#include "windows/main/tfrmmain.h"
+#include "windows/setup/tfrmsetup.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tunelet::media {
+class ManualClockOutput;
+}
+
+namespace tunelet::testing {
+
+// The three windows as the program creates them, with setup.ini in a temporary program folder,
+// boxes answered by ScriptedDialogs and audio on a manual clock.
+class Windows {
+  public:
+    Windows();
+    ~Windows();
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    // Shows the main window (running its first-show handler) and lets the idle moment pass.
+    void show();
+    void processEvents();
+
+    [[nodiscard]] QByteArray programDir() const;
+    [[nodiscard]] QByteArray iniPath() const { return programDir() + "setup.ini"; }
+    void writeIni(const QByteArray& content) const;
+    [[nodiscard]] QByteArray readIni() const;
+    [[nodiscard]] bool iniExists() const;
+
+    [[nodiscard]] QString panel(int index) const;
+
+    TfrmMain& main() { return *main_; }
+    TfrmSetup& setup() { return *setup_; }
+    TfrmAbout& about() { return *about_; }
+    media::ManualClockOutput& clock() { return *clock_; }
+
+    ScriptedDialogs dialogs;
+    int volumeControlStarts = 0;
+
+  private:
+    QTemporaryDir dir_;
+    media::ManualClockOutput* clock_ = nullptr;
+    std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<TfrmSetup> setup_;
+    std::unique_ptr<TfrmAbout> about_;
+};
+
+}  // namespace tunelet::testing

@@ -1,0 +1,293 @@
+#include "support/windowfixture.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tunelet {
+namespace {
+
+using testing::Windows;
+
+QByteArray ini(const QByteArray& body) {
+    return "[SETUP]\n" + body;
+}
+
+QByteArray allKeys(const char* cply, const char* rply, const char* arply, const char* front = "0") {
+    return ini(QByteArray("TOP=200\nLEFT=300\nFTYPE=0\nCPLY=") + cply + "\nRPLY=" + rply +
+               "\nARPLY=" + arply + "\nDIR=/music/\nFAUTO=0\nPAUTO=0\nFRONT=" + front + "\n");
+}
+
+struct Expect {
+    int left, top;
+    bool continueChecked, allRepeatChecked, allRepeatEnabled, repeatChecked;
+    const char* panel1;
+    const char* panel2;
+    int intContinue, intRepeat, intAllRepeat, intFront;
+    const char* openDir;  // "<program>" for the program's folder
+};
+
+struct Case {
+    const char* name;
+    std::optional<QByteArray> content;
+    Expect expect;
+};
+
+constexpr Expect kFirstStart{181, 110, false, false, false, false, "", "", 0, 0, 0, 0, "<program>"};
+
+Expect firstStartAt(int left, int top) {
+    Expect e = kFirstStart;
+    e.left = left;
+    e.top = top;
+    return e;
+}
+
+TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
+    const Case cases[] = {
+        {"no file", std::nullopt, kFirstStart},
+        {"empty file", QByteArray(), kFirstStart},
+        {"only TOP and LEFT", ini("TOP=20\nLEFT=30\n"), firstStartAt(30, 20)},
+        {"TOP without LEFT", ini("TOP=20\n"), firstStartAt(181, 20)},
+        {"LEFT beyond 32 bits", ini("TOP=20\nLEFT=4294967296\n"), firstStartAt(181, 20)},
+        {"non-numeric TOP", ini("TOP=abc\nLEFT=30\n"), kFirstStart},
+        {"modes stored but FTYPE never written", ini("TOP=1\nLEFT=2\nCPLY=1\nRPLY=1\n"),
+         firstStartAt(2, 1)},
+        {"FRONT not a number",
+         ini("TOP=1\nLEFT=2\nFTYPE=0\nCPLY=1\nRPLY=1\nARPLY=1\nDIR=/m/"
+             "\nFAUTO=0\nPAUTO=0\nFRONT=x\n"),
+         firstStartAt(2, 1)},
+        {"all three modes",
+         allKeys("1", "1", "1"),
+         {300, 200, true, true, true, true, "C", "R", 1, 1, 1, 0, "/music/"}},
+        {"repeat all without continuous play",
+         allKeys("0", "0", "1"),
+         {300, 200, false, false, false, false, "", "", 0, 0, 0, 0, "/music/"}},
+        {"repeat one stored as 2",
+         allKeys("1", "2", "1"),
+         {300, 200, true, true, true, false, "C", "", 1, 2, 1, 0, "/music/"}},
+        {"continuous play stored as 2",
+         allKeys("2", "0", "0"),
+         {300, 200, false, false, false, false, "", "", 2, 0, 0, 0, "/music/"}},
+        {"repeat all alone",
+         allKeys("1", "0", "1", "1"),
+         {300, 200, true, true, true, false, "C", "A", 1, 0, 1, 1, "/music/"}},
+        {"CRLF, other case, blanks",
+         "[setup]\r\n top = 20 \r\nLeft=30\r\nftype=1\r\ncply=1\r\nrply=0\r\narply=0\r\n"
+         "dir=/m/\r\nfauto=0\r\npauto=0\r\nfront=0\r\n",
+         {30, 20, true, false, true, false, "C", "", 1, 0, 0, 0, "/m/"}},
+        {"duplicates: the first counts",
+         allKeys("1", "0", "0") + "[SETUP]\nCPLY=0\n",
+         {300, 200, true, false, true, false, "C", "", 1, 0, 0, 0, "/music/"}},
+        {"binary garbage", QByteArray("\x00\x01\xff\n[SETUP\n=\x00", 13), kFirstStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Windows w;
+        if (c.content) {
+            w.writeIni(*c.content);
+        }
+        w.show();
+        TfrmMain& m = w.main();
+        const Expect& e = c.expect;
+        EXPECT_EQ(m.pos(), QPoint(e.left, e.top));
+        EXPECT_EQ(m.cmdContinue->isChecked(), e.continueChecked);
+        EXPECT_EQ(m.cmdAllRepeat->isChecked(), e.allRepeatChecked);
+        EXPECT_EQ(m.cmdAllRepeat->isEnabled(), e.allRepeatEnabled);
+        EXPECT_EQ(m.cmdRepeat->isChecked(), e.repeatChecked);
+        EXPECT_EQ(w.panel(1), e.panel1);
+        EXPECT_EQ(w.panel(2), e.panel2);
+        EXPECT_EQ(F::intContinue(m), e.intContinue);
+        EXPECT_EQ(F::blnContinue(m), e.intContinue == 1 ? 1 : 0);
+        EXPECT_EQ(F::intRepeat(m), e.intRepeat);
+        EXPECT_EQ(F::blnRepeat(m), e.intRepeat == 1 ? 1 : 0);
+        EXPECT_EQ(F::intAllRepeat(m), e.intAllRepeat);
+        EXPECT_EQ(F::intFront(m), e.intFront);
+        EXPECT_EQ(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint), e.intFront == 1);
+        const QByteArray openDir =
+            e.openDir == std::string("<program>") ? w.programDir() : QByteArray(e.openDir);
+        EXPECT_EQ(F::strOpenDir(m), openDir);
+        EXPECT_EQ(m.opdFileOpen.InitialDir, openDir);
+        EXPECT_EQ(F::strFindDrive(m), "/");
+        if (e.intContinue != 1) {
+            EXPECT_FALSE(w.setup().ckbAllRepeat->isEnabled());
+            EXPECT_FALSE(w.setup().ckbAllRepeat->isChecked());
+        }
+        // Nothing is read again, and nothing was shown.
+        EXPECT_TRUE(w.dialogs.shown.isEmpty());
+    }
+}
+
+TEST(StartUp, DirAbsentButNumbersValidLeavesTheOpenFolderEmpty) {
+    Windows w;
+    w.writeIni(ini("TOP=1\nLEFT=2\nFTYPE=7\nCPLY=0\nRPLY=0\nARPLY=0\nFAUTO=0\nPAUTO=1\nFRONT=0\n"));
+    w.show();
+    EXPECT_EQ(F::strOpenDir(w.main()), "");
+    EXPECT_EQ(F::intFileType(w.main()), 7);
+    EXPECT_EQ(F::intAutoPlay(w.main()), 1);
+}
+
+TEST(StartUp, ShowsTheEmptyListState) {
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    for (QWidget* off :
+         std::initializer_list<QWidget*>{m.cboFileName, m.tkbPosition, m.cmdBack, m.cmdPlay,
+                                         m.cmdNext, m.cmdStop, m.cmdClear}) {
+        EXPECT_FALSE(off->isEnabled()) << off->accessibleName().toStdString();
+    }
+    for (QWidget* on : std::initializer_list<QWidget*>{m.cmdFind, m.cmdOpen, m.cmdSetup, m.cmdExit,
+                                                       m.txtFilePath}) {
+        EXPECT_TRUE(on->isEnabled()) << on->accessibleName().toStdString();
+    }
+    EXPECT_FALSE(m.cmdDelete->isEnabled());
+    EXPECT_FALSE(m.cmdChangeName->isEnabled());
+    EXPECT_FALSE(m.sbInfo->isEnabled());
+    EXPECT_EQ(F::intPlayState(m), 0);
+    EXPECT_FALSE(m.tmrTime->isActive());
+}
+
+TEST(MainWindow, HasTheControlsOfItsForm) {
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    EXPECT_EQ(m.windowTitle(), "Tunelet");
+    EXPECT_EQ(m.size(), QSize(225, 134));
+    EXPECT_EQ(m.minimumSize(), m.maximumSize());
+    EXPECT_FALSE(m.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(m.font().pixelSize(), 12);
+    EXPECT_EQ(m.font().families().first(), "ＭＳ Ｐゴシック");
+
+    struct Control {
+        QWidget* widget;
+        QRect bounds;
+        const char* text;
+        const char* hint;
+    };
+    const Control controls[] = {
+        {m.Label1, {2, 10, 81, 17}, "ﾌｧｲﾙの名前", ""},
+        {m.Label2, {2, 33, 81, 17}, "ﾌｧｲﾙの場所", ""},
+        {m.cboFileName, {88, 8, 129, 20}, "", ""},
+        {m.txtFilePath, {88, 32, 129, 20}, "", ""},
+        {m.tkbPosition, {0, 56, 225, 17}, "", ""},
+        {m.pnlCommand, {0, 69, 225, 47}, "", ""},
+        {m.cmdBack, {15, 5, 49, 17}, "", "前の曲"},
+        {m.cmdPlay, {64, 5, 49, 17}, "", "再生"},
+        {m.cmdNext, {113, 5, 49, 17}, "", "次の曲"},
+        {m.cmdStop, {169, 5, 49, 17}, "", "停止"},
+        {m.cmdFind, {8, 25, 41, 17}, "&Find", "ファイルの検索"},
+        {m.cmdOpen, {49, 25, 41, 17}, "&Open", "ファイルを開く"},
+        {m.cmdClear, {90, 25, 41, 17}, "&Clear", "曲リストの初期化"},
+        {m.cmdSetup, {131, 25, 41, 17}, "&Setup", "設定"},
+        {m.cmdExit, {176, 25, 41, 17}, "&Exit", "終わり"},
+        {m.sbInfo, {0, 115, 225, 19}, "", ""},
+    };
+    for (const Control& c : controls) {
+        EXPECT_EQ(c.widget->geometry(), c.bounds) << c.text << c.hint;
+        EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.hint));
+        if (auto* button = qobject_cast<QPushButton*>(c.widget)) {
+            EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(button->parentWidget(), m.pnlCommand);
+        } else if (auto* label = qobject_cast<QLabel*>(c.widget)) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(label->font().pixelSize(), 13);
+            EXPECT_TRUE(label->font().bold());
+        }
+        // Screen readers find every control by a name.
+        EXPECT_FALSE(c.widget->accessibleName().isEmpty()) << c.text << c.hint;
+    }
+    for (QPushButton* glyph : {m.cmdBack, m.cmdPlay, m.cmdNext, m.cmdStop}) {
+        EXPECT_FALSE(glyph->icon().isNull());
+        EXPECT_EQ(glyph->accessibleName(), glyph->toolTip());
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(m.sbInfo->panel(i)->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(m.sbInfo->panel(0)->width(), 189);
+    EXPECT_EQ(m.sbInfo->panel(1)->width(), 18);
+    EXPECT_EQ(m.sbInfo->panel(2)->width(), 50);
+    EXPECT_TRUE(m.sbInfo->panel(1)->alignment().testFlag(Qt::AlignRight));
+    EXPECT_TRUE(m.txtFilePath->isReadOnly());
+    EXPECT_EQ(m.tmrTime->interval(), 500);
+    EXPECT_EQ(m.opdFileOpen.Filter, "MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+}
+
+TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    const QList<QAction*> items = m.PopupMenu1->actions();
+    const std::pair<QAction*, const char*> expected[] = {
+        {m.cmdContinue, "連続再生 (&N)"},
+        {m.cmdAllRepeat, "全曲ﾘﾋﾟｰﾄ再生 (&A)"},
+        {m.cmdRepeat, "一曲ﾘﾋﾟｰﾄ再生 (&R)"},
+        {m.N3, ""},
+        {m.cmdChangeName, "この曲の名を変更 (&F)"},
+        {m.cmdDelete, "この曲を削除する (&D)"},
+        {m.N1, ""},
+        {m.cmdSetup2, "設定 (&S)"},
+        {m.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
+        {m.N2, ""},
+        {m.cmdExit2, "終了 (&E)"},
+    };
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(items[static_cast<qsizetype>(i)], expected[i].first);
+        EXPECT_EQ(expected[i].first->isSeparator(), *expected[i].second == '\0');
+        if (!expected[i].first->isSeparator()) {
+            EXPECT_EQ(expected[i].first->text(), QString::fromUtf8(expected[i].second));
+        }
+    }
+    for (QWidget* target :
+         std::initializer_list<QWidget*>{&m, m.txtFilePath, m.cmdFind, m.tkbPosition, m.Label1}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                target->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(target, &event);
+        EXPECT_TRUE(m.PopupMenu1->isVisible()) << target->accessibleName().toStdString();
+        m.PopupMenu1->hide();
+    }
+}
+
+TEST(Closing, StoresTopThenLeftAndKeepsTheRest) {
+    Windows w;
+    w.writeIni("; mine\n[SETUP]\nCPLY=1\n");
+    w.show();
+    w.main().move(321, 123);
+    w.main().close();
+    EXPECT_EQ(w.readIni(), "; mine\n[SETUP]\nCPLY=1\nTOP=123\nLEFT=321\n");
+    EXPECT_FALSE(w.main().isVisible());
+
+    Windows fresh;
+    fresh.show();
+    fresh.main().cmdExit->click();
+    EXPECT_EQ(fresh.readIni(), "[SETUP]\nTOP=110\nLEFT=181\n");
+}
+
+TEST(Closing, AnUnwritableFileShowsTheErrorBoxAndClosesAllTheSame) {
+    Windows w;
+    w.show();
+    // A folder in the file's place refuses every write, for root too.
+    ASSERT_TRUE(QDir().mkdir(QFile::decodeName(w.iniPath())));
+    w.main().cmdExit2->trigger();
+    ASSERT_EQ(w.dialogs.shown.size(), 1);
+    EXPECT_EQ(w.dialogs.shown[0].kind, testing::ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(w.dialogs.shown[0].text,
+              "Unable to write to " + QFile::decodeName(w.iniPath()) + ".");
+    EXPECT_FALSE(w.main().isVisible());
+}
+
+}  // namespace
+}  // namespace tunelet
