@@ -16,7 +16,7 @@ class Engine;
 // as tunelet::Error with a Japanese message.
 class MediaPlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent = nullptr);
     ~MediaPlayer() override;
     MediaPlayer(const MediaPlayer&) = delete;
@@ -28,20 +28,21 @@ public:
     // Closes the file open before (cutting its play short), then opens fileName().
     void open();
     [[nodiscard]] bool isOpen() const;
-    [[nodiscard]] int length() const;      // throws "No MCI device open" when nothing is open
-    void play();                           // rewinds first when position() == length()
-    void stop();                           // throws when nothing is open
-    [[nodiscard]] int position() const;    // 0 when nothing is open
-    void setPosition(int positionMs);      // seek; leaves the device stopped; throws when nothing is open
+    [[nodiscard]] int length() const;    // throws "No MCI device open" when nothing is open
+    void play();                         // rewinds first when position() == length()
+    void stop();                         // throws when nothing is open
+    [[nodiscard]] int position() const;  // 0 when nothing is open
+    void setPosition(
+        int positionMs);  // seek; leaves the device stopped; throws when nothing is open
 
     // Starts loading the General MIDI SoundFont on a background thread, so the first MIDI open
     // does not wait for it. Safe to call more than once.
     void preloadSoundFont();
 
-signals:
+  signals:
     void notify();
 
-private:
+  private:
     QByteArray fileName_;
     std::unique_ptr<Engine> engine_;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+namespace tunelet::media {
+
+class AudioSource;
+
+// A sink for float stereo audio that pulls frames from one AudioSource, on its own schedule.
+class AudioOutput {
+  public:
+    virtual ~AudioOutput() = default;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens the device when first needed and starts pulling from source; later calls with the
+    // same source do nothing. Returns false when no device can be had.
+    [[nodiscard]] virtual bool start(AudioSource& source) = 0;
+    // Frames per second; meaningful once start() has succeeded.
+    [[nodiscard]] virtual int sampleRateHz() const = 0;
+
+  protected:
+    AudioOutput() = default;
+};
+
+// The sound card of this machine (through SDL).
+std::unique_ptr<AudioOutput> makeSystemAudioOutput();
+
+}  // namespace tunelet::media

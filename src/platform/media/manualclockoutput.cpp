@@ -1,0 +1,42 @@
+#include "platform/media/manualclockoutput.h"
+
+#include "platform/media/audiosource.h"
+
+#include <algorithm>
+
+namespace tunelet::media {
+
+namespace {
+constexpr std::int64_t kMsPerSecond = 1000;
+}
+
+ManualClockOutput::ManualClockOutput(int sampleRateHz, bool deviceAvailable)
+    : sampleRateHz_(sampleRateHz), deviceAvailable_(deviceAvailable) {}
+
+bool ManualClockOutput::start(AudioSource& source) {
+    if (!deviceAvailable_) {
+        return false;
+    }
+    source_ = &source;
+    return true;
+}
+
+void ManualClockOutput::advance(int durationMs) {
+    const std::int64_t before = advancedMs_ * sampleRateHz_ / kMsPerSecond;
+    advancedMs_ += durationMs;
+    advanceFrames(advancedMs_ * sampleRateHz_ / kMsPerSecond - before);
+}
+
+void ManualClockOutput::advanceFrames(std::int64_t frameCount) {
+    while (frameCount > 0 && source_ != nullptr) {
+        const int frames = static_cast<int>(std::min<std::int64_t>(frameCount, kBlockFrames));
+        source_->render(block_.data(), frames);
+        if (keepSamples_) {
+            samples_.insert(samples_.end(), block_.begin(), block_.begin() + 2 * frames);
+        }
+        framesRendered_ += frames;
+        frameCount -= frames;
+    }
+}
+
+}  // namespace tunelet::media

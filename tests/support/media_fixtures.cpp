@@ -1,0 +1,136 @@
+#include "support/media_fixtures.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tunelet::testing {
+
+namespace {
+void appendBigEndian(QByteArray& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFFU));
+    }
+}
+void appendLittleEndian32(QByteArray& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFFU));
+    }
+}
+}  // namespace
+
+QByteArray MidiTrack::vlq(std::uint32_t value) {
+    QByteArray out;
+    out.prepend(static_cast<char>(value & 0x7FU));
+    while ((value >>= 7) != 0) {
+        out.prepend(static_cast<char>((value & 0x7FU) | 0x80U));
+    }
+    return out;
+}
+
+MidiTrack& MidiTrack::event(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes) {
+    body_.append(vlq(delta));
+    for (const std::uint8_t b : bytes) {
+        body_.append(static_cast<char>(b));
+    }
+    return *this;
+}
+
+MidiTrack& MidiTrack::tempo(std::uint32_t delta, std::uint32_t micros) {
+    return event(delta,
+                 {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16),
+                  static_cast<std::uint8_t>(micros >> 8), static_cast<std::uint8_t>(micros)});
+}
+
+MidiTrack& MidiTrack::noteOn(std::uint32_t delta, int channel, int key, int velocity) {
+    return event(delta, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key),
+                         static_cast<std::uint8_t>(velocity)});
+}
+
+MidiTrack& MidiTrack::noteOff(std::uint32_t delta, int channel, int key) {
+    return event(delta,
+                 {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 0x40});
+}
+
+MidiTrack& MidiTrack::program(std::uint32_t delta, int channel, int program) {
+    return event(delta,
+                 {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(program)});
+}
+
+MidiTrack& MidiTrack::controller(std::uint32_t delta, int channel, int controller, int value) {
+    return event(delta, {static_cast<std::uint8_t>(0xB0 | channel),
+                         static_cast<std::uint8_t>(controller), static_cast<std::uint8_t>(value)});
+}
+
+MidiTrack& MidiTrack::endOfTrack(std::uint32_t delta) {
+    return event(delta, {0xFF, 0x2F, 0x00});
+}
+
+QByteArray MidiTrack::chunk(std::int64_t lengthOverride) const {
+    QByteArray out("MTrk");
+    appendBigEndian(
+        out, static_cast<std::uint32_t>(lengthOverride >= 0 ? lengthOverride : body_.size()), 4);
+    return out + body_;
+}
+
+QByteArray midiFile(std::uint16_t division, const std::vector<QByteArray>& trackChunks,
+                    std::uint16_t format) {
+    QByteArray out("MThd");
+    appendBigEndian(out, 6, 4);
+    appendBigEndian(out, format, 2);
+    appendBigEndian(out, static_cast<std::uint32_t>(trackChunks.size()), 2);
+    appendBigEndian(out, division, 2);
+    for (const QByteArray& chunk : trackChunks) {
+        out.append(chunk);
+    }
+    return out;
+}
+
+QByteArray riffMidi(const QByteArray& smf) {
+    QByteArray body("RMID");
+    body.append("data");
+    appendLittleEndian32(body, static_cast<std::uint32_t>(smf.size()));
+    body.append(smf);
+    if ((smf.size() & 1) != 0) {
+        body.append('\0');
+    }
+    QByteArray out("RIFF");
+    appendLittleEndian32(out, static_cast<std::uint32_t>(body.size()));
+    return out + body;
+}
+
+void writeWav(const QString& path, int sampleRateHz, int channels,
+              const std::vector<float>& samples, bool asFloat) {
+    SF_INFO info{};
+    info.samplerate = sampleRateHz;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | (asFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        throw std::runtime_error(sf_strerror(nullptr));
+    }
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+    sf_close(file);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write fixture");
+    }
+}
+
+float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame) {
+    float result = 0.0F;
+    const auto end = std::min<std::int64_t>(toFrame * 2, static_cast<std::int64_t>(stereo.size()));
+    for (std::int64_t i = std::max<std::int64_t>(fromFrame * 2, 0); i < end; ++i) {
+        result = std::max(result, std::abs(stereo[static_cast<std::size_t>(i)]));
+    }
+    return result;
+}
+
+}  // namespace tunelet::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace tunelet::testing {
+
+// Builds one MTrk chunk event by event; deltas are in ticks.
+class MidiTrack {
+  public:
+    MidiTrack& event(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes);
+    MidiTrack& tempo(std::uint32_t delta, std::uint32_t microsPerQuarter);
+    MidiTrack& noteOn(std::uint32_t delta, int channel, int key, int velocity = 100);
+    MidiTrack& noteOff(std::uint32_t delta, int channel, int key);
+    MidiTrack& program(std::uint32_t delta, int channel, int program);
+    MidiTrack& controller(std::uint32_t delta, int channel, int controller, int value);
+    MidiTrack& endOfTrack(std::uint32_t delta);
+    // The chunk, header included; its length field is right unless lengthOverride is given.
+    [[nodiscard]] QByteArray chunk(std::int64_t lengthOverride = -1) const;
+
+    static QByteArray vlq(std::uint32_t value);
+
+  private:
+    QByteArray body_;
+};
+
+// A Standard MIDI File: MThd with the given division, then the chunks as they are.
+QByteArray midiFile(std::uint16_t division, const std::vector<QByteArray>& trackChunks,
+                    std::uint16_t format = 1);
+// The same file wrapped in a RIFF RMID container.
+QByteArray riffMidi(const QByteArray& smf);
+
+// Writes a 16-bit PCM WAV (or float when asFloat) through libsndfile; samples are interleaved.
+void writeWav(const QString& path, int sampleRateHz, int channels,
+              const std::vector<float>& samples, bool asFloat = false);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Peak absolute sample value of interleaved stereo frames [fromFrame, toFrame).
+float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame);
+
+}  // namespace tunelet::testing
