@@ -4,6 +4,8 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/programdir.h"
 #include "platform/qtdialogs.h"
+#include "platform/text.h"
+#include "platform/volumes.h"
 #include "platform/volumecontrol.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/guard.h"
@@ -14,6 +16,26 @@
 #include <QTimer>
 
 namespace tunelet {
+
+namespace {
+
+// The drive box lists the mounted volumes, the one holding the start-up folder chosen.
+void fillDriveBox(TfrmSetup& frmSetup) {
+    const QByteArray startVolume = platform::volumeOf(platform::currentDir());
+    QList<TfrmSetup::Drive> drives;
+    int selected = 0;
+    for (const platform::Volume& v : platform::listVolumes()) {
+        if (v.mountPoint == startVolume) {
+            selected = static_cast<int>(drives.size());
+        }
+        const QString mount = platform::decodeName(v.mountPoint);
+        drives.append({v.label == mount ? mount : QStringLiteral("%1 (%2)").arg(v.label, mount),
+                       v.mountPoint});
+    }
+    frmSetup.fillDrives(drives, selected);
+}
+
+}  // namespace
 
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,7 +52,7 @@ int runApplication(int argc, char** argv) {
         TfrmAbout frmAbout(frmMain, dialogs);
         frmSetup.setAboutWindow(&frmAbout);
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
-        frmSetup.fillDrives({{QStringLiteral("/"), QByteArray("/")}}, 0);
+        fillDriveBox(frmSetup);
         frmMain.show();
         // The SoundFont loads behind the first paint, so that start-up stays quick and the first
         // MIDI play does not wait for it.

@@ -1,6 +1,6 @@
 #include "support/windowfixture.h"
 
-#include "platform/media/audiooutput.h"
+#include "platform/media/manualclockoutput.h"
 #include "windows/common/statusbar.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,9 @@ Windows::Windows() {
     services.dialogs = &dialogs;
     services.programDir = programDir();
     services.startVolumeControl = [this] { ++volumeControlStarts; };
+    auto clock = std::make_unique<media::ManualClockOutput>();
+    clock_ = clock.get();
+    services.audioOutput = std::move(clock);
     main_ = std::make_unique<TfrmMain>(std::move(services));
     setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);
     about_ = std::make_unique<TfrmAbout>(*main_, dialogs);

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 
 namespace tunelet {
@@ -73,6 +74,9 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       services_(std::move(services)),
       trackList_(nullptr) {
+    if (!services_.sleepMs) {
+        services_.sleepMs = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    }
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tunelet"));
     setWindowIcon(programIcon());

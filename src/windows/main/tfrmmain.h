@@ -22,7 +22,8 @@ namespace tunelet {
 
 namespace platform {
 class Dialogs;
-}
+class DirectoryCache;
+}  // namespace platform
 namespace media {
 class AudioOutput;
 class MediaPlayer;
@@ -40,6 +41,7 @@ struct MainWindowServices {
     QByteArray programDir;  // the program file's folder, ending in "/": setup.ini lives here
     std::unique_ptr<media::AudioOutput> audioOutput;
     std::function<void()> startVolumeControl;
+    std::function<void(int ms)> sleepMs;  // the pause at the end of Find
 };
 
 // The main window: the track list, the transport and command buttons, the status bar and the
@@ -159,6 +161,7 @@ class TfrmMain : public QWidget {
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     bool flashState_ = false;
+    platform::DirectoryCache* findCache_ = nullptr;  // the listings of the Find that runs
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

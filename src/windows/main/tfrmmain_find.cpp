@@ -1,0 +1,149 @@
+// The Find command: every folder of a volume, then one pass per file type over them.
+#include "windows/main/tfrmmain.h"
+
+#include "platform/dialogs.h"
+#include "platform/directorycache.h"
+#include "platform/dirsearch.h"
+#include "platform/text.h"
+#include "windows/common/statusbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <vector>
+
+namespace tunelet {
+
+namespace {
+
+using platform::faAnyFile;
+using platform::faArchive;
+using platform::faDirectory;
+
+constexpr qint64 kRepaintEveryMs = 100;
+constexpr int kClosingPauseMs = 1000;
+
+QByteArray withSlash(const QByteArray& dir) { return dir.endsWith('/') ? dir : dir + '/'; }
+
+// The subfolders a search of dir returns, in its order; only plain folders count.
+std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
+    std::vector<QByteArray> found;
+    platform::SearchRec rec;
+    if (platform::FindFirst(cache, dir + "*.*", faDirectory, rec) == 0) {
+        do {
+            const QByteArray name = rec.name();
+            if (name != "." && name != ".." && rec.attrIs(faDirectory)) {
+                found.push_back(dir + name);
+            }
+        } while (platform::FindNext(rec) == 0);
+    }
+    platform::FindClose(rec);
+    return found;
+}
+
+}  // namespace
+
+void TfrmMain::GetDirList(QList<QByteArray>& list, const QByteArray& directory) {
+    // Pre-order, as a recursion would list them, but with a stack of our own: a tree nested
+    // deeper than the call stack must not bring the program down.
+    struct Level {
+        std::vector<QByteArray> folders;
+        size_t next = 0;
+    };
+    std::vector<Level> stack;
+    stack.push_back({subfolders(*findCache_, withSlash(directory))});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.folders.size()) {
+            stack.pop_back();
+            continue;
+        }
+        QByteArray folder = level.folders[level.next++];
+        list.append(folder);
+        stack.push_back({subfolders(*findCache_, withSlash(folder))});
+    }
+}
+
+void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
+    QLabel* messagePanel = sbInfo->panel(0);
+    sbInfo->setPanelText(0, QStringLiteral(" 準備中････"));
+    messagePanel->repaint();
+    int midiCount = 0;
+    int wavCount = 0;
+    QByteArray countText = "0";
+
+    const bool midi = intFileType != 2;
+    const bool wav = intFileType != 1;
+    platform::DirectoryCache cache(1 + (midi ? 1 : 0) + (wav ? 1 : 0));
+    findCache_ = &cache;
+    QList<QByteArray> dirList;
+    dirList.append(strFindDrive);
+    GetDirList(dirList, strFindDrive);
+    findCache_ = nullptr;
+
+    // The window takes no input while the scan runs, but its count must be seen to move.
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    auto pass = [&](const char* ending, int& counter, bool addMidi) {
+        for (const QByteArray& dir : std::as_const(dirList)) {
+            platform::SearchRec rec;
+            if (platform::FindFirst(cache, dir + ending, faAnyFile, rec) == 0) {
+                do {
+                    if (!rec.attrIs(faArchive)) {
+                        continue;
+                    }
+                    const QByteArray name = rec.name();
+                    trackList_.Append(platform::displayName(name), name, dir);
+                    counter = counter + 1;
+                    countText = QByteArray::number(addMidi ? midiCount + wavCount : counter);
+                    sbInfo->setPanelText(0, QStringLiteral(" ") + QString::fromLatin1(countText) +
+                                                QStringLiteral(" 個のﾌｧｲﾙを見つけました。"));
+                    if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
+                        messagePanel->repaint();
+                        sinceRepaint.restart();
+                    }
+                } while (platform::FindNext(rec) == 0);
+            }
+            platform::FindClose(rec);
+        }
+    };
+    if (midi) {
+        pass("/*.mid", midiCount, false);
+    }
+    if (wav) {
+        pass("/*.wav", wavCount, midi);
+    }
+    messagePanel->repaint();
+
+    intFileCount = trackList_.count();
+    services_.sleepMs(kClosingPauseMs);
+    sbInfo->setPanelText(0, QString());
+    trackList_.Select(0);
+    intNowIndex = trackList_.Selected();
+    const QString top =
+        trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
+    txtFilePath->setText(top);
+    txtFilePath->setToolTip(top);
+    if (intFileCount < 1) {
+        services_.dialogs->showMessage(QStringLiteral("見つけることが出来ませんでした"));
+        return;
+    }
+    if (intFileCount != 1) {
+        cmdNext->setEnabled(true);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{cboFileName, cmdPlay, cmdStop, cmdClear}) {
+        control->setEnabled(true);
+    }
+    cmdDelete->setEnabled(true);
+    cmdChangeName->setEnabled(true);
+    cboFileName->setToolTip(cboFileName->itemText(0));
+    if (countText == "0") {
+        services_.dialogs->showMessage(QStringLiteral("見つけることが出来ませんでした"));
+    }
+}
+
+}  // namespace tunelet
