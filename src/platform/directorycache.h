@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/filedescriptor.h"
 #include "platform/namepattern.h"
 
 #include <QByteArray>
 #include <QHash>
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <vector>
 
 namespace tunelet::platform {
 
@@ -32,9 +36,20 @@ class DirectoryCache {
         std::shared_ptr<DirListing> listing;
         int searches = 0;
     };
+    struct OpenFolder {
+        QByteArray path;
+        FileDescriptor fd;
+        struct stat status;
+    };
+
+    std::shared_ptr<DirListing> read(const QByteArray& dir, const NamePattern& pattern, int mask,
+                                     int& error);
 
     int searchesPerFolder_;
     QHash<QByteArray, Folder> folders_;
+    // The last folders read that are ancestors of each other: a walk reads a folder's children
+    // next, and opening them relative to it saves resolving the whole path each time.
+    std::vector<OpenFolder> openFolders_;
 };
 
 }  // namespace tunelet::platform

@@ -1,10 +1,13 @@
 #include "platform/dirlisting.h"
 
 #include "platform/dirsearch.h"
+#include "platform/filedescriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -13,10 +16,6 @@ namespace tunelet::platform {
 namespace {
 
 constexpr int maskableBits = faHidden | faSysFile | faVolumeID | faDirectory;
-
-bool isHiddenName(const char* name) {
-    return name[0] == '.' && name[1] != '\0' && !(name[1] == '.' && name[2] == '\0');
-}
 
 int typeAttributes(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -54,48 +53,88 @@ int attributesOf(const struct stat& st, int known, dev_t parentDevice) {
     return attr;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
+bool isHiddenName(QByteArrayView name) {
+    return name.size() > 1 && name[0] == '.' && name != "..";
+}
+
+constexpr std::size_t readBufferSize = 32 * 1024;
 
 }  // namespace
 
 std::shared_ptr<DirListing> DirListing::read(const QByteArray& dir, const NamePattern& pattern,
                                              int mask, int& error) {
-    std::unique_ptr<DIR, DirCloser> handle(opendir(dir.constData()));
-    if (!handle) {
+    const FileDescriptor fd(open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
         error = errno;
         return nullptr;
     }
-    const int fd = dirfd(handle.get());
     struct stat self {};
+    return read(fd.get(), dir, pattern, mask, error, nullptr, self);
+}
+
+std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir,
+                                             const NamePattern& pattern, int mask, int& error,
+                                             const struct stat* parent, struct stat& self) {
+    // getdents64 rather than readdir: opendir costs an extra fstat per folder, and this runs
+    // once for every folder of a volume.
     if (fstat(fd, &self) != 0) {
         error = errno;
         return nullptr;
     }
     std::shared_ptr<DirListing> listing(new DirListing(dir));
     listing->device_ = self.st_dev;
-    // A folder that vanishes mid-read ends the loop like its end does: what was read stays.
-    while (const dirent* d = readdir(handle.get())) {
-        Entry entry{QByteArray(d->d_name), isHiddenName(d->d_name) ? faHidden : 0, -1};
-        const bool unknownType = d->d_type == DT_UNKNOWN;
-        entry.known |= unknownType ? 0 : typeAttributes(d->d_type);
-        const bool wanted = (entry.known & maskableBits & ~mask) == 0 && d->d_type != DT_REG &&
-                            pattern.matches(entry.name);
-        if (unknownType || wanted) {
-            struct stat st {};
-            if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (unknownType) {
-                    entry.known |= typeAttributes(st.st_mode);
-                }
-                entry.full = attributesOf(st, entry.known, self.st_dev);
-            } else if (unknownType) {
-                entry.known |= faSysFile;  // gone already: certainly not a file or folder to use
-            }
+    thread_local std::vector<char> buffer(readBufferSize);
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        // An error here (the folder removed meanwhile) ends the listing like its end does.
+        if (got <= 0) {
+            break;
         }
-        listing->entries_.push_back(std::move(entry));
+        for (ssize_t at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += d->d_reclen;
+            listing->add(fd, self, parent, *d, pattern, mask);
+        }
     }
     return listing;
+}
+
+void DirListing::add(int fd, const struct stat& self, const struct stat* parent, const dirent64& d,
+                     const NamePattern& pattern, int mask) {
+    const QByteArrayView name(d.d_name);
+    Entry entry{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
+                isHiddenName(name) ? faHidden : 0, -1};
+    names_.append(name);
+    const bool unknownType = d.d_type == DT_UNKNOWN;
+    entry.known |= unknownType ? 0 : typeAttributes(d.d_type);
+    if (name == ".") {
+        // The folder itself: its fstat is at hand.
+        entry.known = faDirectory;
+        entry.full = attributesOf(self, entry.known, self.st_dev);
+    } else if (name == ".." && parent != nullptr) {
+        entry.known = faDirectory;
+        entry.full = attributesOf(*parent, entry.known, self.st_dev);
+    } else if (unknownType || (d.d_type != DT_REG && (entry.known & maskableBits & ~mask) == 0 &&
+                               pattern.matches(name))) {
+        struct stat st {};
+        if (fstatat(fd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (unknownType) {
+                entry.known |= typeAttributes(st.st_mode);
+            }
+            entry.full = attributesOf(st, entry.known, self.st_dev);
+        } else if (unknownType) {
+            entry.known |= faSysFile;  // gone already: certainly not a file or folder to use
+        }
+    }
+    entries_.push_back(entry);
+}
+
+QByteArrayView DirListing::view(const Entry& entry) const {
+    return QByteArrayView(names_.constData() + entry.offset, entry.length);
+}
+
+QByteArray DirListing::name(std::size_t i) const {
+    return view(entries_[i]).toByteArray();
 }
 
 int DirListing::attributes(std::size_t i) {
@@ -105,7 +144,7 @@ int DirListing::attributes(std::size_t i) {
         if (!path.endsWith('/')) {
             path += '/';
         }
-        path += entry.name;
+        path += view(entry);
         struct stat st {};
         entry.full = lstat(path.constData(), &st) == 0 ? attributesOf(st, entry.known, device_)
                                                        : entry.known;
@@ -114,7 +153,8 @@ int DirListing::attributes(std::size_t i) {
 }
 
 bool DirListing::selected(std::size_t i, const NamePattern& pattern, int mask) const {
-    return (entries_[i].known & maskableBits & ~mask) == 0 && pattern.matches(entries_[i].name);
+    const Entry& entry = entries_[i];
+    return (entry.known & maskableBits & ~mask) == 0 && pattern.matches(view(entry));
 }
 
 }  // namespace tunelet::platform

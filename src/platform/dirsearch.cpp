@@ -10,8 +10,6 @@ namespace tunelet::platform {
 
 namespace {
 
-const QByteArray emptyName;
-
 struct SplitPattern {
     QByteArray dir;
     QByteArray name;
@@ -32,8 +30,8 @@ SearchRec::~SearchRec() = default;
 SearchRec::SearchRec(SearchRec&&) noexcept = default;
 SearchRec& SearchRec::operator=(SearchRec&&) noexcept = default;
 
-const QByteArray& SearchRec::name() const {
-    return listing_ && index_ < listing_->size() ? listing_->name(index_) : emptyName;
+QByteArray SearchRec::name() const {
+    return listing_ && index_ < listing_->size() ? listing_->name(index_) : QByteArray();
 }
 
 int SearchRec::attr() const {

@@ -33,7 +33,7 @@ class SearchRec {
     SearchRec& operator=(const SearchRec&) = delete;
 
     // The entry's name: bytes as the filesystem holds them, without the folder.
-    [[nodiscard]] const QByteArray& name() const;
+    [[nodiscard]] QByteArray name() const;
     // The entry's whole attribute set. The first call for a regular file costs an lstat.
     [[nodiscard]] int attr() const;
     // attr() == set, but answered without an lstat when the entry type already rules it out;

@@ -12,7 +12,7 @@ constexpr char fold(char c) {
 
 // Greedy matching with one backtrack point: linear in practice and never recursive, so a
 // pathological pattern cannot exhaust the stack.
-bool wildcardMatch(const QByteArray& pattern, const QByteArray& name) {
+bool wildcardMatch(const QByteArray& pattern, QByteArrayView name) {
     qsizetype p = 0;
     qsizetype n = 0;
     qsizetype starP = -1;
@@ -46,7 +46,7 @@ NamePattern::NamePattern(QByteArray pattern) : pattern_(std::move(pattern)) {
     }
 }
 
-bool NamePattern::matches(const QByteArray& name) const {
+bool NamePattern::matches(QByteArrayView name) const {
     if (hasDotStar_ && !name.contains('.') && wildcardMatch(stem_, name)) {
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace tunelet::platform {
 
@@ -12,7 +13,7 @@ class NamePattern {
     NamePattern() = default;
     explicit NamePattern(QByteArray pattern);
 
-    [[nodiscard]] bool matches(const QByteArray& name) const;
+    [[nodiscard]] bool matches(QByteArrayView name) const;
 
   private:
     QByteArray pattern_;
