@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Times the Find command's scan (walk + MIDI pass + WAV pass, no window) against find(1) on a
+# generated tree of about 20,000 folders and 200,000 files, on a warm cache, and checks that
+# both found the same files.
+# Usage: bench/scan_bench.sh [build-dir] [runs]   (the build dir must have the scan_bench target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${1:-build}"
+RUNS="${2:-7}"
+cmake --build "$BUILD_DIR" --target scan_bench --parallel 2 >/dev/null
+SCAN="$BUILD_DIR/bench/scan_bench"
+
+WORK=$(mktemp -d /tmp/tunelet-scan-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+ROOT="$WORK/tree"
+echo "Filesystem of the tree: $(df --output=source,fstype "$WORK" | tail -1)"
+echo "Generating the tree in $ROOT ..."
+python3 bench/make_tree.py "$ROOT"
+echo "$(find "$ROOT" -type d | wc -l) folders, $(find "$ROOT" -type f | wc -l) files"
+
+run_find() { find "$ROOT" -xdev -type f \( -iname '*.mid' -o -iname '*.wav' \); }
+# Milliseconds of wall time of one run of the given command, output discarded.
+time_ms() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
+}
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Warm the cache, then alternate the contenders so that load from elsewhere hits both alike.
+run_find >/dev/null
+"$SCAN" "$ROOT" >/dev/null 2>&1
+ours=() theirs=() uncached=()
+for ((i = 0; i < RUNS; i++)); do
+    ours+=("$(time_ms "$SCAN" "$ROOT")")
+    theirs+=("$(time_ms run_find)")
+    uncached+=("$(time_ms "$SCAN" "$ROOT" --uncached)")
+done
+echo "scan (cached) ms:   ${ours[*]}"
+echo "find ms:            ${theirs[*]}"
+echo "scan (uncached) ms: ${uncached[*]}"
+m_ours=$(printf '%s\n' "${ours[@]}" | median)
+m_theirs=$(printf '%s\n' "${theirs[@]}" | median)
+m_uncached=$(printf '%s\n' "${uncached[@]}" | median)
+echo "median: scan $m_ours ms, find $m_theirs ms, uncached scan $m_uncached ms"
+awk -v a="$m_ours" -v b="$m_theirs" -v c="$m_uncached" \
+    'BEGIN { printf "ratio scan/find: %.2f (goal <= 0.60); uncached/find: %.2f\n", a / b, c / b }'
+
+# The scan leaves out on purpose what its exact attribute tests exclude: hidden files, files in
+# hidden folders, read-only files, and anything behind a symbolic link or a mount point.
+"$SCAN" "$ROOT" 2>/dev/null | sort >"$WORK/ours"
+run_find | sort >"$WORK/find-all"
+find "$ROOT" -xdev -mindepth 1 -name '.*' -prune -o -type f -perm -u=w \
+    \( -iname '*.mid' -o -iname '*.wav' \) -print | sort >"$WORK/find-expected"
+echo "find found $(wc -l <"$WORK/find-all"), of which $(wc -l <"$WORK/find-expected") are" \
+    "neither hidden, in a hidden folder nor read-only; the scan found $(wc -l <"$WORK/ours")"
+if cmp -s "$WORK/ours" "$WORK/find-expected"; then
+    echo "check: PASS (same files)"
+else
+    echo "check: FAIL"
+    diff "$WORK/ours" "$WORK/find-expected" | head -20
+    exit 1
+fi

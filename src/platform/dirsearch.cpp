@@ -1,0 +1,104 @@
+#include "platform/dirsearch.h"
+
+#include "platform/directorycache.h"
+#include "platform/dirlisting.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace tunelet::platform {
+
+namespace {
+
+struct SplitPattern {
+    QByteArray dir;
+    QByteArray name;
+};
+
+SplitPattern split(const QByteArray& pattern) {
+    const qsizetype slash = pattern.lastIndexOf('/');
+    if (slash < 0) {
+        return {QByteArrayLiteral("."), pattern};
+    }
+    return {slash == 0 ? QByteArrayLiteral("/") : pattern.left(slash), pattern.mid(slash + 1)};
+}
+
+}  // namespace
+
+SearchRec::SearchRec() = default;
+SearchRec::~SearchRec() = default;
+SearchRec::SearchRec(SearchRec&&) noexcept = default;
+SearchRec& SearchRec::operator=(SearchRec&&) noexcept = default;
+
+QByteArray SearchRec::name() const {
+    return listing_ && index_ < listing_->size() ? listing_->name(index_) : QByteArray();
+}
+
+int SearchRec::attr() const {
+    return listing_ && index_ < listing_->size() ? listing_->attributes(index_) : 0;
+}
+
+bool SearchRec::attrIs(int set) const {
+    if (!listing_ || index_ >= listing_->size()) {
+        return set == 0;
+    }
+    if ((listing_->knownAttributes(index_) & ~set) != 0) {
+        return false;
+    }
+    return listing_->attributes(index_) == set;
+}
+
+int SearchRec::start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask) {
+    listing_ = std::move(listing);
+    pattern_ = NamePattern(pattern);
+    mask_ = mask;
+    return advance(0);
+}
+
+int SearchRec::advance(std::size_t from) {
+    if (!listing_) {
+        return ENOENT;
+    }
+    for (index_ = from; index_ < listing_->size(); ++index_) {
+        if (listing_->selected(index_, pattern_, mask_)) {
+            return 0;
+        }
+    }
+    listing_.reset();  // exhausted: let the listing go before FindClose
+    return ENOENT;
+}
+
+int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec) {
+    FindClose(rec);
+    const SplitPattern parts = split(pattern);
+    int error = 0;
+    std::shared_ptr<DirListing> listing =
+        DirListing::read(parts.dir, NamePattern(parts.name), mask, error);
+    if (!listing) {
+        return error;
+    }
+    return rec.start(std::move(listing), parts.name, mask);
+}
+
+int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec) {
+    FindClose(rec);
+    const SplitPattern parts = split(pattern);
+    int error = 0;
+    std::shared_ptr<DirListing> listing =
+        cache.take(parts.dir, NamePattern(parts.name), mask, error);
+    if (!listing) {
+        return error;
+    }
+    return rec.start(std::move(listing), parts.name, mask);
+}
+
+int FindNext(SearchRec& rec) {
+    return rec.advance(rec.index_ + 1);
+}
+
+void FindClose(SearchRec& rec) {
+    rec.listing_.reset();
+    rec.index_ = 0;
+}
+
+}  // namespace tunelet::platform

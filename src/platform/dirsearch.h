@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/namepattern.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <memory>
+
+namespace tunelet::platform {
+
+class DirListing;
+class DirectoryCache;
+
+inline constexpr int faReadOnly = 1;  // the owner's write bit is clear
+inline constexpr int faHidden = 2;    // the name begins with "." (but is not "." or "..")
+inline constexpr int faSysFile = 4;   // neither a regular file nor a folder
+inline constexpr int faVolumeID = 8;  // never set
+inline constexpr int faDirectory = 16;
+inline constexpr int faArchive = 32;    // a regular file
+inline constexpr int faSymLink = 1024;  // a symbolic link, or a mount point
+inline constexpr int faAnyFile = 63;
+
+// One search in progress. Entries are examined without following symbolic links, so a link
+// carries faSysFile | faSymLink whatever it points to.
+class SearchRec {
+  public:
+    SearchRec();
+    ~SearchRec();
+    SearchRec(SearchRec&&) noexcept;
+    SearchRec& operator=(SearchRec&&) noexcept;
+    SearchRec(const SearchRec&) = delete;
+    SearchRec& operator=(const SearchRec&) = delete;
+
+    // The entry's name: bytes as the filesystem holds them, without the folder.
+    [[nodiscard]] QByteArray name() const;
+    // The entry's whole attribute set. The first call for a regular file costs an lstat.
+    [[nodiscard]] int attr() const;
+    // attr() == set, but answered without an lstat when the entry type already rules it out;
+    // use it to pick folders (faDirectory) or plain files (faArchive) from a large listing.
+    [[nodiscard]] bool attrIs(int set) const;
+
+  private:
+    friend int FindFirst(const QByteArray&, int, SearchRec&);
+    friend int FindFirst(DirectoryCache&, const QByteArray&, int, SearchRec&);
+    friend int FindNext(SearchRec&);
+    friend void FindClose(SearchRec&);
+
+    int start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask);
+    int advance(std::size_t from);
+
+    std::shared_ptr<DirListing> listing_;
+    NamePattern pattern_;
+    int mask_ = 0;
+    std::size_t index_ = 0;
+};
+
+// pattern: a folder path, "/", then a wildcard name. Returns 0 and fills rec with the first
+// entry the search selects, or an errno value (ENOENT: no such entry) when there is none or the
+// folder cannot be read. An entry is left out when it carries faHidden, faSysFile, faVolumeID or
+// faDirectory and mask does not. Entries come in the order the filesystem lists them.
+int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec);
+// The same, but the folder's listing comes from cache when an earlier search of this Find read
+// it, so walking the tree and then searching each folder again reads each folder once.
+int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec);
+// Moves rec to the next selected entry: 0, or ENOENT when there is none.
+int FindNext(SearchRec& rec);
+// Ends the search. Safe after a failed FindFirst and when called twice.
+void FindClose(SearchRec& rec);
+
+}  // namespace tunelet::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace tunelet::platform {
+
+struct Volume {
+    QByteArray mountPoint;  // bytes as the kernel has them
+    QString label;          // for display
+    QByteArray fsType;
+    QByteArray source;  // the device or whatever the filesystem was mounted from
+};
+
+// Every mount of a /proc/<pid>/mountinfo text, in its order, with no label.
+std::vector<Volume> parseMountInfo(const QByteArray& text);
+
+// The mounts a user would call drives: real filesystems, not kernel interfaces, RAM disks
+// (except a root in RAM) or snap packages. A mount point mounted over keeps only its top mount.
+// Sorted with "/" first, then by mount point; labelled with the mount point's last component.
+std::vector<Volume> selectVolumes(const std::vector<Volume>& mounts);
+
+// The mounted volumes of this system, labelled with their filesystem label where udev knows it.
+std::vector<Volume> listVolumes();
+
+// The mount point of the filesystem holding path (resolved with realpath first), among all the
+// mounts of this system; "/" when nothing longer fits.
+QByteArray volumeOf(const QByteArray& path);
+// The same over the given mounts, for a path that is already absolute and resolved.
+QByteArray volumeOf(const QByteArray& resolvedPath, const std::vector<Volume>& mounts);
+
+}  // namespace tunelet::platform

@@ -1,0 +1,301 @@
+#include "platform/dirsearch.h"
+#include "platform/directorycache.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace tunelet::platform {
+namespace {
+
+struct Found {
+    QByteArray name;
+    int attr;
+    friend bool operator==(const Found&, const Found&) = default;
+};
+
+std::vector<Found> search(const QByteArray& pattern, int mask, DirectoryCache* cache = nullptr) {
+    std::vector<Found> found;
+    SearchRec rec;
+    int r = cache ? FindFirst(*cache, pattern, mask, rec) : FindFirst(pattern, mask, rec);
+    for (; r == 0; r = FindNext(rec)) {
+        found.push_back({rec.name(), rec.attr()});
+    }
+    FindClose(rec);
+    return found;
+}
+
+std::vector<QByteArray> sortedNames(const std::vector<Found>& found) {
+    std::vector<QByteArray> names;
+    for (const Found& f : found) {
+        names.push_back(f.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void makeFile(const QByteArray& path, mode_t mode = 0644) {
+    const int fd = open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path.constData();
+    close(fd);
+    ASSERT_EQ(chmod(path.constData(), mode), 0);
+}
+
+void makeDir(const QByteArray& path, mode_t mode = 0755) {
+    ASSERT_EQ(mkdir(path.constData(), 0700), 0) << path.constData();
+    ASSERT_EQ(chmod(path.constData(), mode), 0);
+}
+
+class DirSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        ASSERT_EQ(chmod(QFile::encodeName(tmp_.path()).constData(), 0755), 0);
+        dir_ = QFile::encodeName(tmp_.path()) + "/d";
+        makeDir(dir_);
+    }
+    void TearDown() override {
+        // Read-only folders are emptied by root only; make everything removable again.
+        chmod((dir_ + "/rodir").constData(), 0755);
+    }
+
+    // One entry of every kind the attributes tell apart.
+    void makeEveryKind() {
+        makeFile(dir_ + "/plain.txt");
+        makeFile(dir_ + "/ro.txt", 0444);
+        makeFile(dir_ + "/groupwrite.txt", 0464);
+        makeFile(dir_ + "/.hidden");
+        makeDir(dir_ + "/dir");
+        makeDir(dir_ + "/rodir", 0555);
+        makeDir(dir_ + "/.hdir");
+        ASSERT_EQ(symlink((dir_ + "/dir").constData(), (dir_ + "/dirlink").constData()), 0);
+        ASSERT_EQ(symlink("plain.txt", (dir_ + "/filelink").constData()), 0);
+        ASSERT_EQ(mkfifo((dir_ + "/fifo").constData(), 0644), 0);
+    }
+
+    QTemporaryDir tmp_;
+    QByteArray dir_;
+};
+
+TEST_F(DirSearchTest, EveryEntryCarriesItsWholeAttributeSet) {
+    makeEveryKind();
+    const std::map<QByteArray, int> expected = {
+        {"plain.txt", faArchive},
+        {"ro.txt", faArchive | faReadOnly},
+        {"groupwrite.txt", faArchive | faReadOnly},
+        {".hidden", faArchive | faHidden},
+        {"dir", faDirectory},
+        {"rodir", faDirectory | faReadOnly},
+        {".hdir", faDirectory | faHidden},
+        {"dirlink", faSysFile | faSymLink},
+        {"filelink", faSysFile | faSymLink},
+        {"fifo", faSysFile},
+        {".", faDirectory},
+        {"..", faDirectory},
+    };
+    for (const bool cached : {false, true}) {
+        DirectoryCache cache;
+        std::map<QByteArray, int> actual;
+        for (const Found& f : search(dir_ + "/*", faAnyFile, cached ? &cache : nullptr)) {
+            EXPECT_TRUE(actual.emplace(f.name, f.attr).second) << "twice: " << f.name.constData();
+        }
+        EXPECT_EQ(actual, expected) << (cached ? "cached" : "uncached");
+    }
+}
+
+TEST_F(DirSearchTest, AttrIsAgreesWithAttr) {
+    makeEveryKind();
+    SearchRec rec;
+    int count = 0;
+    for (int r = FindFirst(dir_ + "/*", faAnyFile, rec); r == 0; r = FindNext(rec), ++count) {
+        // attrIs first: it must not depend on attr() having looked the entry up already.
+        for (const int set : {faArchive, faDirectory, faArchive | faReadOnly, faSysFile}) {
+            EXPECT_EQ(rec.attrIs(set), rec.attr() == set) << rec.name().constData() << " " << set;
+        }
+    }
+    FindClose(rec);
+    EXPECT_EQ(count, 12);
+}
+
+TEST_F(DirSearchTest, MountPointCarriesTheLinkBit) {
+    struct stat root {};
+    struct stat proc {};
+    if (lstat("/", &root) != 0 || lstat("/proc", &proc) != 0 || root.st_dev == proc.st_dev) {
+        GTEST_SKIP() << "/proc is not a separate filesystem here";
+    }
+    const std::vector<Found> found = search("/proc*", faDirectory);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].attr & (faDirectory | faSymLink), faDirectory | faSymLink);
+}
+
+TEST_F(DirSearchTest, MaskLeavesOutTheKindsItDoesNotName) {
+    makeEveryKind();
+    const std::vector<QByteArray> files = {"groupwrite.txt", "plain.txt", "ro.txt"};
+    const struct {
+        int mask;
+        std::vector<QByteArray> extra;
+    } cases[] = {
+        {0, {}},
+        {faReadOnly | faArchive | faVolumeID, {}},
+        {faHidden, {".hidden"}},
+        {faSysFile, {"dirlink", "fifo", "filelink"}},
+        {faDirectory, {".", "..", "dir", "rodir"}},
+        {faDirectory | faHidden, {".", "..", ".hdir", ".hidden", "dir", "rodir"}},
+        {faAnyFile, {".", "..", ".hdir", ".hidden", "dir", "dirlink", "fifo", "filelink", "rodir"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<QByteArray> expected = files;
+        expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sortedNames(search(dir_ + "/*", c.mask)), expected) << "mask " << c.mask;
+    }
+}
+
+TEST_F(DirSearchTest, PatternIgnoresLetterCase) {
+    for (const char* name : {"SONG.MID", "song.Mid", "tune.mid", "song.midi", "noext", "a.b.wav"}) {
+        makeFile(dir_ + "/" + name);
+    }
+    const struct {
+        const char* pattern;
+        std::vector<QByteArray> expected;
+    } cases[] = {
+        {"*.mid", {"SONG.MID", "song.Mid", "tune.mid"}},
+        {"*.WAV", {"a.b.wav"}},
+        {"*.*", {"SONG.MID", "a.b.wav", "noext", "song.Mid", "song.midi", "tune.mid"}},
+        {"*", {"SONG.MID", "a.b.wav", "noext", "song.Mid", "song.midi", "tune.mid"}},
+        {"Song.*", {"SONG.MID", "song.Mid", "song.midi"}},
+        {"s?ng.mid", {"SONG.MID", "song.Mid"}},
+        {"NoExt.*", {"noext"}},
+        {"*o*i*", {"SONG.MID", "song.Mid", "song.midi"}},
+        {"*.mi", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sortedNames(search(dir_ + "/" + c.pattern, 0)), c.expected) << c.pattern;
+    }
+}
+
+TEST_F(DirSearchTest, NamesComeBackByteExact) {
+    const QByteArray names[] = {QByteArray("bad\xff\xfe.mid"), QByteArray("new\nline.mid")};
+    for (const QByteArray& name : names) {
+        makeFile(dir_ + "/" + name);
+    }
+    for (const bool cached : {false, true}) {
+        DirectoryCache cache;
+        EXPECT_EQ(sortedNames(search(dir_ + "/*.mid", 0, cached ? &cache : nullptr)),
+                  std::vector<QByteArray>(std::begin(names), std::end(names)));
+    }
+    // QTemporaryDir cannot remove a name that is not in the locale's encoding.
+    for (const QByteArray& name : names) {
+        EXPECT_EQ(unlink((dir_ + "/" + name).constData()), 0);
+    }
+}
+
+TEST_F(DirSearchTest, FolderThatCannotBeReadGivesNoEntry) {
+    makeFile(dir_ + "/file");
+    makeDir(dir_ + "/gone");
+    QByteArray tooLong = dir_;
+    while (tooLong.size() <= PATH_MAX) {
+        tooLong += "/long-folder-name";
+    }
+    std::vector<QByteArray> folders = {dir_ + "/file", dir_ + "/missing", dir_ + "/gone", tooLong};
+    DirectoryCache cache;
+    ASSERT_FALSE(search(dir_ + "/*", faDirectory, &cache).empty());  // the walk saw "gone"
+    ASSERT_EQ(rmdir((dir_ + "/gone").constData()), 0);
+    if (geteuid() != 0) {
+        makeDir(dir_ + "/locked", 0);
+        folders.push_back(dir_ + "/locked");
+    }
+    for (const QByteArray& folder : folders) {
+        for (DirectoryCache* c : {static_cast<DirectoryCache*>(nullptr), &cache}) {
+            SearchRec rec;
+            const int r = c ? FindFirst(*c, folder + "/*", faAnyFile, rec)
+                            : FindFirst(folder + "/*", faAnyFile, rec);
+            EXPECT_NE(r, 0) << folder.left(200).constData();
+            EXPECT_NE(FindNext(rec), 0);
+            EXPECT_TRUE(rec.name().isEmpty());
+            FindClose(rec);
+            FindClose(rec);
+        }
+    }
+    chmod((dir_ + "/locked").constData(), 0755);
+}
+
+TEST_F(DirSearchTest, NoMatchingEntryIsNotFound) {
+    makeFile(dir_ + "/song.txt");
+    SearchRec rec;
+    EXPECT_EQ(FindFirst(dir_ + "/*.mid", faAnyFile, rec), ENOENT);
+    FindClose(rec);
+}
+
+// The Find command's sequence: walk the folders, then search each of them for MIDI files and
+// then for WAV files. Records every entry every search returned, in order.
+std::vector<std::tuple<QByteArray, QByteArray, int>> findSequence(const QByteArray& root,
+                                                                  DirectoryCache* cache) {
+    std::vector<std::tuple<QByteArray, QByteArray, int>> seen;
+    std::vector<QByteArray> folders;
+    std::vector<QByteArray> stack{root};
+    while (!stack.empty()) {
+        const QByteArray dir = stack.back();
+        stack.pop_back();
+        folders.push_back(dir);
+        std::vector<QByteArray> children;
+        for (const Found& f : search(dir + "/*.*", faDirectory, cache)) {
+            seen.emplace_back(dir, f.name, f.attr);
+            if (f.attr == faDirectory && f.name != "." && f.name != "..") {
+                children.push_back(dir + "/" + f.name);
+            }
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    for (const char* pattern : {"/*.mid", "/*.wav"}) {
+        for (const QByteArray& dir : folders) {
+            for (const Found& f : search(dir + pattern, faAnyFile, cache)) {
+                seen.emplace_back(dir, f.name, f.attr);
+            }
+        }
+    }
+    return seen;
+}
+
+TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
+    makeEveryKind();
+    for (const QByteArray sub : {"/dir/inner", "/rodir2", "/.hdir/deep", "/dir/inner/x"}) {
+        makeDir(dir_ + sub);
+    }
+    for (const QByteArray file : {"/a.MID", "/dir/b.mid", "/dir/inner/c.Wav", "/dir/inner/d.mid",
+                                  "/.hdir/e.wav", "/dir/.f.mid", "/rodir2/g.wav", "/h.txt"}) {
+        makeFile(dir_ + file);
+    }
+    makeFile(dir_ + "/dir/ro.mid", 0444);
+    ASSERT_EQ(mkfifo((dir_ + "/dir/pipe.wav").constData(), 0644), 0);
+    ASSERT_EQ(chmod((dir_ + "/rodir2").constData(), 0555), 0);
+
+    DirectoryCache cache;
+    const auto cached = findSequence(dir_, &cache);
+    const auto uncached = findSequence(dir_, nullptr);
+    EXPECT_EQ(cached, uncached);
+    EXPECT_EQ(cache.size(), 0) << "every folder had its three searches";
+    // Sanity: the walk reached the deepest plain folder and the passes found its files.
+    EXPECT_NE(std::find(uncached.begin(), uncached.end(),
+                        std::make_tuple(dir_ + "/dir/inner", QByteArray("d.mid"), faArchive)),
+              uncached.end());
+    EXPECT_NE(std::find(uncached.begin(), uncached.end(),
+                        std::make_tuple(dir_ + "/dir/inner/x", QByteArray(".."), faDirectory)),
+              uncached.end());
+    chmod((dir_ + "/rodir2").constData(), 0755);
+}
+
+}  // namespace
+}  // namespace tunelet::platform
