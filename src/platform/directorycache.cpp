@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace tunelet::platform {
 
@@ -44,8 +45,10 @@ std::shared_ptr<DirListing> DirectoryCache::read(const QByteArray& dir, const Na
     }
     const qsizetype slash = dir.lastIndexOf('/');
     const QByteArray name = dir.mid(slash + 1);
-    const bool fromParent = !openFolders_.empty() && !name.isEmpty() && name != "." &&
-                            name != ".." && dir.left(slash) == openFolders_.back().path;
+    // A path open() would refuse stays refused, so that cached and uncached searches agree.
+    const bool fromParent = dir.size() < PATH_MAX && !openFolders_.empty() && !name.isEmpty() &&
+                            name != "." && name != ".." &&
+                            dir.left(slash) == openFolders_.back().path;
     FileDescriptor fd(fromParent ? openat(openFolders_.back().fd.get(), name.constData(),
                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                  : open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

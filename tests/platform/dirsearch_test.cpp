@@ -23,7 +23,6 @@ namespace {
 struct Found {
     QByteArray name;
     int attr;
-    friend bool operator==(const Found&, const Found&) = default;
 };
 
 std::vector<Found> search(const QByteArray& pattern, int mask, DirectoryCache* cache = nullptr) {
