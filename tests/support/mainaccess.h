@@ -31,6 +31,7 @@ struct TfrmMainTestAccess {
     TUNELET_FIELD(intDelIndex)
     TUNELET_FIELD(blnAllRepeat)
     TUNELET_FIELD(intAllRepeat)
+    TUNELET_FIELD(idleAttached_)
 #undef TUNELET_FIELD
 };
 

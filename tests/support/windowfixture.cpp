@@ -13,12 +13,14 @@ Windows::Windows() {
     services.dialogs = &dialogs;
     services.programDir = programDir();
     services.startVolumeControl = [this] { ++volumeControlStarts; };
+    services.sleepMs = [this](int ms) { pausesMs.append(ms); };
     auto clock = std::make_unique<media::ManualClockOutput>();
     clock_ = clock.get();
     services.audioOutput = std::move(clock);
     main_ = std::make_unique<TfrmMain>(std::move(services));
     setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);
     about_ = std::make_unique<TfrmAbout>(*main_, dialogs);
+    F::idleAttached_(*main_) = false;
     setup_->setAboutWindow(about_.get());
     main_->setSecondaryWindows(setup_.get(), about_.get());
     setup_->fillDrives({{QStringLiteral("/"), QByteArray("/")},

@@ -26,6 +26,8 @@ class Windows {
     Windows& operator=(const Windows&) = delete;
 
     // Shows the main window (running its first-show handler) and lets the idle moment pass.
+    // The start-up search would scan this machine's whole system volume, so the idle handler is
+    // detached unless a test attaches it again.
     void show();
     void processEvents();
 
@@ -44,6 +46,7 @@ class Windows {
 
     ScriptedDialogs dialogs;
     int volumeControlStarts = 0;
+    QList<int> pausesMs;  // the pauses the window asked for, instead of sleeping
 
   private:
     QTemporaryDir dir_;

@@ -30,6 +30,7 @@ StatusBar::StatusBar(const std::array<PanelSpec, kPanels>& panels, QWidget* pare
 
 void StatusBar::setPanelText(int panel, const QString& text) {
     labels_.at(static_cast<size_t>(panel))->setText(text);
+    emit panelTextSet(panel, text);
 }
 
 QString StatusBar::panelText(int panel) const {

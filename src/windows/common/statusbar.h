@@ -24,6 +24,10 @@ class StatusBar : public QWidget {
     [[nodiscard]] QString panelText(int panel) const;
     [[nodiscard]] QLabel* panel(int index) const { return labels_.at(static_cast<size_t>(index)); }
 
+  signals:
+    // Every text set, also an unchanged one, in order: a command's steps can be followed.
+    void panelTextSet(int panel, const QString& text);
+
   private:
     std::array<QLabel*, kPanels> labels_{};
 };

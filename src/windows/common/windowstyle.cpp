@@ -3,6 +3,9 @@
 #include <QWidget>
 #include <QWindow>
 
+// Resources of a static library must be registered by hand, outside any namespace.
+static void registerResources() { Q_INIT_RESOURCE(resources); }
+
 namespace tunelet {
 
 QFont windowFont() {
@@ -13,6 +16,8 @@ QFont windowFont() {
 }
 
 QIcon programIcon() {
+    static const bool registered = (registerResources(), true);
+    Q_UNUSED(registered);
     return QIcon(QStringLiteral(":/tunelet.png"));
 }
 

@@ -1,0 +1,285 @@
+#include "support/windowfixture.h"
+#include "windows/common/statusbar.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tunelet {
+namespace {
+
+using testing::Windows;
+
+QByteArray stored(const char* ftype, const char* cply, const char* rply, const char* arply,
+                  const char* fauto = "0", const char* pauto = "0", const char* front = "0") {
+    return QByteArray("[SETUP]\nTOP=40\nLEFT=50\nFTYPE=") + ftype + "\nCPLY=" + cply +
+           "\nRPLY=" + rply + "\nARPLY=" + arply + "\nDIR=/m/\nFAUTO=" + fauto +
+           "\nPAUTO=" + pauto + "\nFRONT=" + front + "\n";
+}
+
+// Opens the Setup window modally, runs what the user does in it, and lets it close.
+void inSetup(Windows& w, const std::function<void(TfrmSetup&)>& user) {
+    QTimer::singleShot(0, &w.setup(), [&] {
+        user(w.setup());
+        if (w.setup().isVisible()) {
+            w.setup().close();  // the close box: applies nothing
+        }
+    });
+    w.main().cmdSetup->click();
+}
+
+TEST(SetupWindow, HasItsControlsInTabOrder) {
+    Windows w;
+    w.show();
+    inSetup(w, [](TfrmSetup& s) {
+        EXPECT_EQ(s.windowTitle(), "Tunelet <SETUP>");
+        EXPECT_EQ(s.size(), QSize(225, 236));
+        const std::pair<QWidget*, QRect> bounds[] = {
+            {s.rgpFileType, {8, 8, 209, 65}},   {s.ckbContinue, {8, 152, 209, 17}},
+            {s.ckbRepeat, {8, 184, 209, 17}},   {s.cmdOk, {16, 208, 97, 25}},
+            {s.cmdAbout, {120, 208, 89, 25}},   {s.dcbFind, {120, 80, 89, 18}},
+            {s.chkAutoFind, {8, 120, 209, 17}}, {s.chkAutoPlay, {40, 136, 177, 17}},
+            {s.chkFront, {8, 104, 209, 17}},    {s.ckbAllRepeat, {8, 168, 209, 17}},
+            {s.Label1, {8, 80, 113, 17}},
+        };
+        for (const auto& [widget, rect] : bounds) {
+            EXPECT_EQ(widget->geometry(), rect) << widget->accessibleName().toStdString();
+        }
+        // Tab order: the radio group, then the controls in the order of the form.
+        QWidget* expected[] = {s.ckbContinue, s.ckbRepeat,   s.cmdOk,    s.cmdAbout,
+                               s.dcbFind,     s.chkAutoFind, s.chkAutoPlay, s.chkFront,
+                               s.ckbAllRepeat};
+        QWidget* at = s.rgpFileTypeItems->button(0);
+        for (QWidget* next : expected) {
+            do {
+                at = at->nextInFocusChain();
+            } while (at->focusPolicy() == Qt::NoFocus || qobject_cast<QRadioButton*>(at) != nullptr);
+            EXPECT_EQ(at, next);
+        }
+        EXPECT_TRUE(s.cmdOk->isDefault());
+        EXPECT_EQ(s.rgpFileType->title(), "ﾌｧｲﾙの検索");
+        EXPECT_EQ(s.rgpFileTypeItems->button(0)->text(), "MIDI ＆ WAV ﾌｧｲﾙを検索");
+        EXPECT_EQ(s.Label1->text(), "検索するドライブ ：");
+    });
+}
+
+TEST(SetupWindow, LoadsOddStoredValuesAndOkStoresSevenKeysInOrder) {
+    struct Case {
+        QByteArray ini;
+        int shownIndex;
+        bool continueChecked;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {stored("7", "1", "0", "0"), 2, true,
+         "FTYPE=2\nCPLY=1\nRPLY=0\nARPLY=0\nFAUTO=0\nPAUTO=0\nFRONT=0\n"},
+        {stored("-3", "2", "1", "1", "1", "1", "1"), -1, false,
+         "FTYPE=-1\nCPLY=0\nRPLY=1\nARPLY=0\nFAUTO=1\nPAUTO=1\nFRONT=1\n"},
+    };
+    for (const Case& c : cases) {
+        Windows w;
+        w.writeIni(c.ini);
+        w.show();
+        inSetup(w, [&](TfrmSetup& s) {
+            EXPECT_EQ(s.fileTypeIndex(), c.shownIndex);
+            EXPECT_EQ(s.ckbContinue->isChecked(), c.continueChecked);
+            s.cmdOk->click();
+        });
+        for (const QByteArray& line : c.written.split('\n')) {
+            EXPECT_TRUE(w.readIni().contains(line)) << line.toStdString();
+        }
+        // The seven keys replace their lines in place; the order of writing shows in a new file.
+        Windows fresh;
+        fresh.writeIni(c.ini);
+        fresh.show();
+        QFile::remove(QFile::decodeName(fresh.iniPath()));
+        inSetup(fresh, [](TfrmSetup& s) { s.cmdOk->click(); });
+        EXPECT_EQ(fresh.readIni(), "[SETUP]\n" + c.written);
+        EXPECT_FALSE(fresh.setup().isVisible());
+    }
+}
+
+TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
+    Windows w;
+    w.writeIni(stored("0", "1", "0", "0"));
+    w.show();
+    inSetup(w, [](TfrmSetup& s) {
+        s.ckbAllRepeat->setChecked(true);
+        s.chkFront->setChecked(true);
+        s.dcbFind->setCurrentIndex(1);
+        s.rgpFileTypeItems->button(1)->setChecked(true);
+        s.cmdOk->click();
+    });
+    TfrmMain& m = w.main();
+    EXPECT_EQ(w.panel(1), "C");
+    EXPECT_EQ(w.panel(2), "A");
+    EXPECT_TRUE(m.cmdAllRepeat->isChecked());
+    EXPECT_EQ(F::intAllRepeat(m), 1);
+    EXPECT_EQ(F::blnAllRepeat(m), 1);
+    EXPECT_EQ(F::intFront(m), 1);
+    EXPECT_EQ(F::intFileType(m), 1);
+    EXPECT_EQ(F::strFindDrive(m), "/mnt/data");
+
+    inSetup(w, [](TfrmSetup& s) {
+        s.ckbRepeat->setChecked(true);
+        s.cmdOk->click();
+    });
+    EXPECT_EQ(w.panel(2), "R");
+    inSetup(w, [](TfrmSetup& s) {
+        s.ckbRepeat->setChecked(false);
+        s.ckbAllRepeat->setChecked(false);
+        s.cmdOk->click();
+    });
+    EXPECT_EQ(w.panel(2), "");
+}
+
+TEST(SetupWindow, ContinuousPlayBoxActsOnTheMainWindowAtOnce) {
+    Windows w;
+    w.writeIni(stored("0", "1", "0", "1"));
+    w.show();
+    TfrmMain& m = w.main();
+    inSetup(w, [&](TfrmSetup& s) {
+        EXPECT_TRUE(s.ckbAllRepeat->isChecked());
+        s.ckbContinue->click();
+        EXPECT_FALSE(s.ckbAllRepeat->isEnabled());
+        EXPECT_FALSE(s.ckbAllRepeat->isChecked());
+        EXPECT_FALSE(m.cmdAllRepeat->isEnabled());
+        EXPECT_FALSE(m.cmdAllRepeat->isChecked());
+        EXPECT_EQ(F::intAllRepeat(m), 0);
+        EXPECT_EQ(F::blnAllRepeat(m), 0);
+    });
+    // Closed by the close box: the change stays in memory, the file keeps its values.
+    EXPECT_EQ(F::intAllRepeat(m), 0);
+    EXPECT_EQ(F::intContinue(m), 1);
+    EXPECT_TRUE(w.readIni().contains("\nARPLY=1\n"));
+    EXPECT_TRUE(w.readIni().contains("\nCPLY=1\n"));
+
+    inSetup(w, [&](TfrmSetup& s) {
+        s.ckbContinue->click();
+        s.ckbContinue->click();
+        EXPECT_TRUE(s.ckbAllRepeat->isEnabled());
+        EXPECT_TRUE(m.cmdAllRepeat->isEnabled());
+        EXPECT_FALSE(m.cmdAllRepeat->isChecked());
+        s.ckbContinue->click();
+        s.cmdOk->click();
+    });
+    EXPECT_TRUE(w.readIni().contains("\nCPLY=0\n"));
+    EXPECT_TRUE(w.readIni().contains("\nARPLY=0\n"));
+}
+
+TEST(SetupWindow, ClearingAutoFindTurnsAutoPlayOffAtOnce) {
+    Windows w;
+    w.writeIni(stored("0", "0", "0", "0", "1", "1"));
+    w.show();
+    inSetup(w, [&](TfrmSetup& s) {
+        EXPECT_TRUE(s.chkAutoPlay->isEnabled());
+        EXPECT_TRUE(s.chkAutoPlay->isChecked());
+        s.chkAutoFind->click();
+        EXPECT_FALSE(s.chkAutoPlay->isEnabled());
+        EXPECT_FALSE(s.chkAutoPlay->isChecked());
+    });
+    EXPECT_EQ(F::intAutoPlay(w.main()), 0);
+    EXPECT_EQ(F::intAutoFind(w.main()), 1);  // only OK applies the box itself
+    EXPECT_TRUE(w.readIni().contains("\nPAUTO=1\n"));
+}
+
+TEST(SetupWindow, FrontBoxShowsItsHintOnlyWhileChecked) {
+    Windows w;
+    w.show();
+    inSetup(w, [](TfrmSetup& s) {
+        EXPECT_TRUE(s.chkFront->toolTip().isEmpty());
+        s.chkFront->click();
+        EXPECT_EQ(s.chkFront->toolTip(), "次の起動時から有効です");
+        s.chkFront->click();
+        EXPECT_TRUE(s.chkFront->toolTip().isEmpty());
+    });
+}
+
+TEST(SetupWindow, OpensOnTheMainWindowsCornerEveryTime) {
+    Windows w;
+    w.writeIni(stored("0", "0", "0", "0", "0", "0", "1"));
+    w.show();
+    inSetup(w, [&](TfrmSetup& s) {
+        EXPECT_EQ(s.pos(), w.main().pos());
+        EXPECT_TRUE(s.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        s.move(5, 5);
+    });
+    w.main().move(70, 80);
+    inSetup(w, [&](TfrmSetup& s) { EXPECT_EQ(s.pos(), QPoint(70, 80)); });
+}
+
+TEST(SetupWindow, ContinuousPlayTurnedOffFromTheMenuFirstLeavesAllRepeatBoxEnabled) {
+    Windows w;
+    w.writeIni(stored("0", "1", "0", "0"));
+    w.show();
+    w.main().cmdContinue->trigger();
+    inSetup(w, [](TfrmSetup& s) {
+        EXPECT_FALSE(s.ckbContinue->isChecked());
+        EXPECT_TRUE(s.ckbAllRepeat->isEnabled());
+        s.ckbAllRepeat->setChecked(true);
+        s.cmdOk->click();
+    });
+    EXPECT_TRUE(w.readIni().contains("\nARPLY=1\n"));
+    EXPECT_TRUE(w.readIni().contains("\nCPLY=0\n"));
+    EXPECT_EQ(F::intAllRepeat(w.main()), 1);
+    EXPECT_FALSE(w.main().cmdAllRepeat->isEnabled());
+}
+
+TEST(SetupWindow, ARefusedWriteStopsAtThatKeyAndKeepsTheWindowOpen) {
+    Windows w;
+    w.show();
+    ASSERT_TRUE(QDir().mkdir(QFile::decodeName(w.iniPath())));
+    bool openAfterOk = false;
+    inSetup(w, [&](TfrmSetup& s) {
+        s.ckbContinue->setChecked(true);
+        s.cmdOk->click();
+        openAfterOk = s.isVisible();
+    });
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(F::intContinue(w.main()), 1);
+    EXPECT_EQ(w.panel(1), "C");
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
+}
+
+TEST(AboutWindow, OpensFromSetupOnTheMainWindowsCorner) {
+    Windows w;
+    w.writeIni(stored("0", "0", "0", "0", "0", "0", "1"));
+    w.show();
+    inSetup(w, [&](TfrmSetup& s) {
+        s.move(10, 10);
+        QTimer::singleShot(0, &w.about(), [&] {
+            TfrmAbout& a = w.about();
+            EXPECT_TRUE(a.isVisible());
+            EXPECT_EQ(a.windowTitle(), "Tunelet <ABOUT>");
+            EXPECT_EQ(a.size(), QSize(225, 140));
+            EXPECT_EQ(a.pos(), w.main().pos());
+            EXPECT_TRUE(a.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_EQ(a.Label1->text(), "Tunelet");
+            EXPECT_EQ(a.Label4->text(), "Version 1.5");
+            EXPECT_EQ(a.Label2->text(), "ご意見･ご感想をこちらまでお願いします");
+            EXPECT_FALSE(a.Label3->text().isEmpty());
+            EXPECT_FALSE(a.Label5->text().isEmpty());
+            EXPECT_FALSE(a.Image1->pixmap().isNull());
+            EXPECT_EQ(a.cmdOk->geometry(), QRect(80, 120, 65, 17));
+            a.cmdOk->click();
+        });
+        s.cmdAbout->click();
+        EXPECT_FALSE(w.about().isVisible());
+        EXPECT_TRUE(s.isVisible());
+    });
+}
+
+}  // namespace
+}  // namespace tunelet
