@@ -39,7 +39,7 @@ class ScriptedDialogs : public platform::Dialogs {
     QByteArray lastOpenDir;
     QString lastFilter;
 
-    [[nodiscard]] QList<Shown> take();
+    QList<Shown> take();  // what was shown so far, forgetting it
     [[nodiscard]] QStringList texts(Kind kind) const;
 };
 

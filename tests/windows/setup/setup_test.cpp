@@ -58,14 +58,14 @@ TEST(SetupWindow, HasItsControlsInTabOrder) {
             EXPECT_EQ(widget->geometry(), rect) << widget->accessibleName().toStdString();
         }
         // Tab order: the radio group, then the controls in the order of the form.
-        QWidget* expected[] = {s.ckbContinue, s.ckbRepeat,   s.cmdOk,    s.cmdAbout,
-                               s.dcbFind,     s.chkAutoFind, s.chkAutoPlay, s.chkFront,
-                               s.ckbAllRepeat};
+        QWidget* expected[] = {s.ckbContinue, s.ckbRepeat,   s.cmdOk,    s.cmdAbout,    s.dcbFind,
+                               s.chkAutoFind, s.chkAutoPlay, s.chkFront, s.ckbAllRepeat};
         QWidget* at = s.rgpFileTypeItems->button(0);
         for (QWidget* next : expected) {
             do {
                 at = at->nextInFocusChain();
-            } while (at->focusPolicy() == Qt::NoFocus || qobject_cast<QRadioButton*>(at) != nullptr);
+            } while (at->focusPolicy() == Qt::NoFocus ||
+                     qobject_cast<QRadioButton*>(at) != nullptr);
             EXPECT_EQ(at, next);
         }
         EXPECT_TRUE(s.cmdOk->isDefault());

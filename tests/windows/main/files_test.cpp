@@ -1,0 +1,344 @@
+#include "platform/media/manualclockoutput.h"
+#include "support/media_fixtures.h"
+#include "support/windowfixture.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tunelet {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::Windows;
+using Kind = ScriptedDialogs::Kind;
+
+class FileCommands : public ::testing::Test {
+  protected:
+    void SetUp() override { w.show(); }
+
+    QByteArray make(const QByteArray& name, const QByteArray& content = "x") {
+        // By its bytes: a name that is not UTF-8 must not pass through a text conversion.
+        const QByteArray path = QFile::encodeName(music.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())),
+                  content.size());
+        ::close(fd);
+        return path;
+    }
+    static bool exists(const QByteArray& path) {
+        struct stat st {};
+        return ::lstat(path.constData(), &st) == 0;
+    }
+    // Lists a file the way the user does: through the open dialog.
+    void list(const QByteArray& path) {
+        w.dialogs.openAnswers.push_back(path);
+        w.main().cmdOpen->click();
+    }
+    QByteArray folder() const { return QFile::encodeName(music.path()); }
+    QStringList shownNames() {
+        QStringList names;
+        for (int i = 0; i < w.main().cboFileName->count(); ++i) {
+            names << w.main().cboFileName->itemText(i);
+        }
+        return names;
+    }
+
+    Windows w;
+    QTemporaryDir music;
+};
+
+TEST_F(FileCommands, DeleteAsksFirstAndNoChangesNothing) {
+    const QByteArray song = make("Song.mid");
+    list(song);
+    w.dialogs.take();
+    w.main().cmdDelete->trigger();
+    const auto shown = w.dialogs.take();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, Kind::YesNo);
+    EXPECT_EQ(shown[0].caption, "削除の確認");
+    EXPECT_EQ(
+        shown[0].text,
+        "削除したファイルは元に戻すことはできません。\n\nSong.mid を削除してもよろしいですか？");
+    EXPECT_EQ(shown[1].kind, Kind::Beep);
+    EXPECT_TRUE(exists(song));
+    EXPECT_EQ(F::intFileCount(w.main()), 1);
+}
+
+TEST_F(FileCommands, DeletingTheFourthOfFiveKeepsTheOthersInOrder) {
+    const char* names[] = {"a.mid", "b.mid", "c.mid", "d.mid", "e.wav"};
+    QList<QByteArray> paths;
+    for (const char* n : names) {
+        paths << make(n);
+        list(paths.back());
+    }
+    w.main().cboFileName->setCurrentIndex(3);
+    w.dialogs.take();
+    w.dialogs.yesNoAnswers.push_back(true);
+    w.main().cmdDelete->trigger();
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"d.mid は削除されました。"});
+    EXPECT_FALSE(exists(paths[3]));
+    EXPECT_TRUE(exists(paths[4]));
+    EXPECT_EQ(shownNames(), (QStringList{"a", "b", "c", "e"}));
+    EXPECT_EQ(w.main().trackList().fileNames(),
+              (QList<QByteArray>{"a.mid", "b.mid", "c.mid", "e.wav"}));
+    EXPECT_EQ(w.main().trackList().directories().size(), 4);
+    EXPECT_EQ(w.main().cboFileName->currentIndex(), 0);
+    EXPECT_EQ(w.main().txtFilePath->text(), music.path());
+    EXPECT_EQ(w.panel(0), " ");
+    EXPECT_EQ(F::intNowIndex(w.main()), 0);
+    EXPECT_EQ(F::intFileCount(w.main()), 4);
+    EXPECT_EQ(F::intDelIndex(w.main()), 3);
+    EXPECT_EQ(F::strDelName(w.main()), "d.mid");
+    EXPECT_EQ(F::strDelPath(w.main()), folder());
+}
+
+TEST_F(FileCommands, DeletingTheLastEntryLeavesCommandsEnabledOverAnEmptyList) {
+    const QByteArray song = make("Only.wav");
+    list(song);
+    w.dialogs.yesNoAnswers.push_back(true);
+    w.main().cmdDelete->trigger();
+    TfrmMain& m = w.main();
+    EXPECT_FALSE(exists(song));
+    EXPECT_EQ(m.cboFileName->count(), 0);
+    EXPECT_TRUE(m.trackList().fileNames().isEmpty());
+    EXPECT_EQ(m.cboFileName->currentIndex(), -1);
+    EXPECT_EQ(m.txtFilePath->text(), "");
+    EXPECT_EQ(w.panel(0), " ");
+    EXPECT_EQ(F::intFileCount(m), 0);
+    EXPECT_EQ(F::intNowIndex(m), 0);
+    for (QPushButton* b : {m.cmdPlay, m.cmdStop, m.cmdClear}) {
+        EXPECT_TRUE(b->isEnabled());
+    }
+    EXPECT_TRUE(m.cmdDelete->isEnabled());
+    EXPECT_TRUE(m.cmdChangeName->isEnabled());
+
+    // With nothing left to name, the commands ask nothing and change nothing.
+    w.dialogs.take();
+    m.cmdDelete->trigger();
+    m.cmdChangeName->trigger();
+    m.cmdPlay->click();
+    EXPECT_TRUE(w.dialogs.shown.isEmpty());
+    EXPECT_EQ(F::intPlayState(m), 0);
+}
+
+TEST_F(FileCommands, DeleteFailsForAFileAlreadyGoneAndForASecondListing) {
+    const QByteArray song = make("Twice.mid");
+    list(song);
+    list(song);
+    w.dialogs.take();
+    w.dialogs.yesNoAnswers = {true, true};
+    w.main().cmdDelete->trigger();
+    EXPECT_EQ(F::intFileCount(w.main()), 1);
+    w.main().cmdDelete->trigger();
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              (QStringList{"Twice.mid は削除されました。", "Twice.mid の削除を失敗しました。"}));
+    EXPECT_EQ(F::intFileCount(w.main()), 1);
+    EXPECT_EQ(shownNames(), QStringList{"Twice"});
+}
+
+TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
+    ASSERT_TRUE(QDir(music.path()).mkdir(QStringLiteral("Folder.mid")));
+    list(folder() + "/Folder.mid");
+    w.dialogs.take();
+    w.dialogs.yesNoAnswers.push_back(true);
+    w.main().cmdDelete->trigger();
+    EXPECT_TRUE(QFileInfo(music.filePath(QStringLiteral("Folder.mid"))).isDir());
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"Folder.mid の削除を失敗しました。"});
+}
+
+TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
+    const QString wav = music.filePath(QStringLiteral("Tone.wav"));
+    testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
+    const QByteArray other = make("Other.mid");
+    list(QFile::encodeName(wav));
+    list(other);
+    TfrmMain& m = w.main();
+    m.cmdPlay->click();
+    ASSERT_EQ(F::intPlayState(m), 1);
+    w.clock().advance(300);
+    w.processEvents();
+    const QString playing = m.tkbPosition->toolTip();
+    m.cboFileName->setCurrentIndex(1);
+    w.dialogs.yesNoAnswers.push_back(true);
+    m.cmdDelete->trigger();
+    EXPECT_EQ(F::intPlayState(m), 0);
+    EXPECT_FALSE(m.tmrTime->isActive());
+    EXPECT_EQ(m.tkbPosition->value(), 0);
+    EXPECT_TRUE(m.tkbPosition->isEnabled());
+    EXPECT_EQ(m.tkbPosition->toolTip(), playing);
+    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(w.panel(0), " ");
+    // The stopped play's notice does not start anything.
+    w.processEvents();
+    EXPECT_EQ(F::intPlayState(m), 0);
+}
+
+struct RenameCase {
+    const char* name;
+    const char* listed;
+    std::optional<QString> typed;
+    const char* renamedTo;  // nullptr: no file is renamed
+    QStringList messages;
+    bool beep;
+    const char* shownAfter;
+};
+
+TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
+    const RenameCase cases[] = {
+        {"plain",
+         "Song.mid",
+         QStringLiteral("Tune"),
+         "Tune.mid",
+         {"Song は、Tune に変更されました"},
+         false,
+         "Tune"},
+        {"wave",
+         "Voice.wav",
+         QStringLiteral("Hello"),
+         "Hello.wav",
+         {"Voice は、Hello に変更されました"},
+         false,
+         "Hello"},
+        {"extension case kept",
+         "SONG.MID",
+         QStringLiteral("Tune"),
+         "Tune.MID",
+         {"SONG は、Tune に変更されました"},
+         false,
+         "Tune"},
+        {"typed extension",
+         "Song.mid",
+         QStringLiteral("Tune.mid"),
+         "Tune.mid.mid",
+         {"Song は、Tune.mid に変更されました"},
+         false,
+         "Tune.mid"},
+        {"blanks are a name",
+         "Song.mid",
+         QStringLiteral("  "),
+         "  .mid",
+         {"Song は、   に変更されました"},
+         false,
+         "  "},
+        {"Japanese",
+         "Song.mid",
+         QStringLiteral("夜曲"),
+         "夜曲.mid",
+         {"Song は、夜曲 に変更されました"},
+         false,
+         "夜曲"},
+        {"empty", "Song.mid", QString(), nullptr, {"新しい曲名を記入してください"}, false, "Song"},
+        {"cancel", "Song.mid", std::nullopt, nullptr, {}, true, "Song"},
+        {"slash leaves the folder",
+         "Song.mid",
+         QStringLiteral("../Tune"),
+         nullptr,
+         {"名前の変更が出来ませんでした"},
+         false,
+         "Song"},
+        {"dot dot",
+         "ab",
+         QStringLiteral(".."),
+         nullptr,
+         {"名前の変更が出来ませんでした"},
+         false,
+         "ab"},
+    };
+    for (const RenameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QByteArray folderPath = QFile::encodeName(dir.path());
+        const QByteArray old = folderPath + '/' + c.listed;
+        QFile(QFile::decodeName(old)).open(QIODevice::WriteOnly);
+        Windows win;
+        win.show();
+        win.dialogs.openAnswers.push_back(old);
+        win.main().cmdOpen->click();
+        win.dialogs.take();
+        win.dialogs.inputAnswers.push_back(c.typed);
+        win.main().cmdChangeName->trigger();
+        const auto shown = win.dialogs.take();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown[0].kind, Kind::Input);
+        EXPECT_EQ(shown[0].caption, "曲名の変更");
+        const QString listed = QString::fromUtf8(c.listed);
+        EXPECT_EQ(shown[0].text, (listed.size() < 4 ? listed : listed.left(listed.size() - 4)) +
+                                     " の新しい名前を記入してください");
+        QStringList messages;
+        bool beeped = false;
+        for (const auto& s : shown.mid(1)) {
+            if (s.kind == Kind::Message) {
+                messages << s.text;
+            }
+            beeped = beeped || s.kind == Kind::Beep;
+        }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(beeped, c.beep);
+        if (c.renamedTo != nullptr) {
+            EXPECT_FALSE(exists(old));
+            EXPECT_TRUE(exists(folderPath + '/' + c.renamedTo));
+            EXPECT_EQ(win.main().trackList().fileNames(), QList<QByteArray>{c.renamedTo});
+        } else {
+            EXPECT_TRUE(exists(old));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        }
+        EXPECT_EQ(win.main().cboFileName->currentText(), QString::fromUtf8(c.shownAfter));
+        EXPECT_EQ(win.main().trackList().directories(), QList<QByteArray>{folderPath});
+        EXPECT_FALSE(exists(QFile::encodeName(QFileInfo(dir.path()).path()) + "/Tune.mid"));
+    }
+}
+
+TEST_F(FileCommands, RenameNeverReplacesAnExistingFile) {
+    const QByteArray song = make("Song.mid", "song");
+    const QByteArray tune = make("Tune.mid", "tune");
+    list(song);
+    w.dialogs.take();
+    w.dialogs.inputAnswers.push_back(QStringLiteral("Tune"));
+    w.main().cmdChangeName->trigger();
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"名前の変更が出来ませんでした"});
+    QFile a(QFile::decodeName(song));
+    QFile b(QFile::decodeName(tune));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "song");
+    EXPECT_EQ(b.readAll(), "tune");
+    EXPECT_EQ(shownNames(), QStringList{"Song"});
+}
+
+TEST_F(FileCommands, NamesThatAreNotUtf8AreRenamedAndDeletedByTheirBytes) {
+    // "テスト" in Shift-JIS, then an extension whose bytes are not UTF-8 either.
+    const QByteArray sjis = "\x83\x65\x83\x58\x83\x67";
+    const QByteArray oddExt = ".m\x83\x69";
+    const QByteArray path = make(sjis + oddExt);
+    list(path);
+    EXPECT_EQ(shownNames(), QStringList{"テスト"});
+    w.dialogs.take();
+    w.dialogs.inputAnswers.push_back(QStringLiteral("新"));
+    w.main().cmdChangeName->trigger();
+    const QByteArray renamed = folder() + '/' + QStringLiteral("新").toUtf8() + oddExt;
+    EXPECT_TRUE(exists(renamed));
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"テスト は、新 に変更されました"});
+    w.dialogs.take();
+    w.dialogs.yesNoAnswers.push_back(true);
+    w.main().cmdDelete->trigger();
+    EXPECT_FALSE(exists(renamed));
+    EXPECT_EQ(F::intFileCount(w.main()), 0);
+}
+
+}  // namespace
+}  // namespace tunelet
