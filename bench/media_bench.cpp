@@ -128,8 +128,9 @@ int latency(const char* midi) {
     player.setFileName(midi);
     auto start = Clock::now();
     player.open();
+    const double openMs = msSince(start, Clock::now());
     player.play();
-    std::printf("first_play_after_preload_ms %.2f\n", waitAudible(*tap, start));
+    std::printf("first_play_after_preload_ms %.2f (open %.2f)\n", waitAudible(*tap, start), openMs);
 
     std::vector<double> runs;
     for (int i = 0; i < kLatencyRuns; ++i) {

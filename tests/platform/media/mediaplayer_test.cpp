@@ -1,5 +1,6 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/error.h"
+#include "platform/media/audiooutput.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/messages.h"
 #include "platform/media/soundfontcache.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,22 @@ TEST_F(MediaPlayerTest, WithoutSoundFontMidiFailsAndWavStillPlays) {
     qunsetenv("TUNELET_SOUNDFONT");
     EXPECT_EQ(notices(), 1);
     EXPECT_GT(peak(clock_->samples(), 0, frameAt(100)), 0.4F);
+}
+
+TEST_F(MediaPlayerTest, SystemOutputPostsTheEndFromTheAudioThread) {
+    // Runs on whatever SDL finds; the test suite sets SDL_AUDIODRIVER=dummy.
+    player_ = std::make_unique<MediaPlayer>(makeSystemAudioOutput());
+    QObject::connect(player_.get(), &MediaPlayer::notify, [this] { ++notices_; });
+    try {
+        open(writeWav("a.wav", kRateHz, 2, std::vector<float>(2 * 4410, 0.5F)));
+    } catch (const Error& error) {
+        GTEST_SKIP() << error.what();
+    }
+    player_->play();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return notices_ > 0; }, 5000));
+    EXPECT_EQ(player_->position(), 100);
+    QTest::qWait(100);
+    EXPECT_EQ(notices_, 1);
 }
 
 }  // namespace
