@@ -143,8 +143,9 @@ int Engine::positionMs() const {
     if (frame_ >= device_->endFrame()) {
         return device_->lengthMs();
     }
-    return static_cast<int>(
-        std::min<std::int64_t>(frame_ * kMsPerSecond / sampleRateHz_, device_->lengthMs()));
+    // Rounded to nearest: a frame count cut down from a whole number of ms reads back as that.
+    const std::int64_t ms = (frame_ * kMsPerSecond + sampleRateHz_ / 2) / sampleRateHz_;
+    return static_cast<int>(std::min<std::int64_t>(ms, device_->lengthMs()));
 }
 
 void Engine::seek(int positionMs) {

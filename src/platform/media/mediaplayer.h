@@ -14,6 +14,11 @@ class Engine;
 // Times are milliseconds. Every play() is answered by exactly one notify(), delivered on the
 // thread that owns this object after the call that caused it has returned. Failures are thrown
 // as tunelet::Error with a Japanese message.
+//
+// The product passes makeSystemAudioOutput(); tests pass a ManualClockOutput and move time with
+// its advance(). A play cut short by the destructor is answered from the destructor itself,
+// synchronously (nothing can be posted for an object that is going away): disconnect first if
+// the receiver must not hear it.
 class MediaPlayer : public QObject {
     Q_OBJECT
   public:

@@ -47,12 +47,12 @@ MidiDevice::MidiDevice(std::shared_ptr<SoundFontSynth> synth, const MidiFile& fi
     }
     lengthMs_ = static_cast<int>(std::llround(file.lengthMs()));
     endFrame_ = toFrame(file.lengthMs());
-    synth_->holdPresets(presets);
-    synth_->resetChannels();
+    synth_->pinPresets(presets);
+    synth_->reset();
 }
 
 MidiDevice::~MidiDevice() {
-    synth_->resetChannels();
+    synth_->reset();
 }
 
 void MidiDevice::send(const Event& e) {
@@ -95,14 +95,11 @@ void MidiDevice::send(const Event& e) {
 }
 
 void MidiDevice::writeSynth(float* out, std::int64_t frameCount) {
-    if (frameCount > 0) {
-        fluid_synth_write_float(synth_->synth(), static_cast<int>(frameCount), out, 0, 2, out, 1,
-                                2);
-    }
+    synth_->write(out, static_cast<int>(frameCount));
 }
 
 void MidiDevice::seek(std::int64_t frame) {
-    synth_->resetChannels();
+    synth_->reset();
     cursor_ = std::clamp<std::int64_t>(frame, 0, endFrame_);
     next_ = 0;
     // Replaying everything but notes, in order, restores programs, banks, controllers, RPNs

@@ -12,11 +12,6 @@ namespace tunelet::media {
 namespace {
 constexpr int kDrumChannel = 9;
 constexpr int kDrumBank = 128;
-constexpr int kBendCenter = 8192;
-constexpr int kBendRangeSemitones = 2;
-constexpr int kResetAllControllers = 121;
-// Controllers that "reset all controllers" leaves alone but a fresh channel starts with.
-constexpr std::array<int, 9> kKeptControllers = {0, 32, 7, 10, 11, 91, 93, 100, 101};
 
 [[noreturn]] void fail(const char* message) {
     throw Error(QString::fromUtf8(message));
@@ -38,7 +33,6 @@ SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz)
         fail(messages::kSynthFailed);
     }
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRateHz);
-    fluid_settings_setint(settings_.get(), "synth.midi-channels", kPlayChannels + kHoldChannels);
     // Samples are read when a preset is selected: a GM SoundFont is mostly presets a file never
     // uses, and this roughly halves both load time and peak memory.
     fluid_settings_setint(settings_.get(), "synth.dynamic-sample-loading", 1);
@@ -49,11 +43,6 @@ SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz)
     soundFontId_ = fluid_synth_sfload(synth_.get(), path.constData(), 1);
     if (soundFontId_ == FLUID_FAILED) {
         fail(messages::kBadSoundFont);
-    }
-    for (int cc = 0; cc < kControllers; ++cc) {
-        int value = 0;
-        fluid_synth_get_cc(synth_.get(), 0, cc, &value);
-        powerOnControllers_[cc] = value;
     }
 }
 
@@ -72,48 +61,51 @@ SoundFontSynth::Preset SoundFontSynth::resolve(int channel, int bank, int progra
     return {fallbackBank, 0};
 }
 
-void SoundFontSynth::holdPresets(const std::vector<Preset>& presets) {
-    std::vector<Preset> missing;
+void SoundFontSynth::pinPresets(const std::vector<Preset>& presets) {
+    // New pins first: a preset pinned before and now is never unloaded in between.
     for (const Preset& preset : presets) {
-        if (std::find(held_.begin(), held_.end(), preset) == held_.end() &&
-            std::find(missing.begin(), missing.end(), preset) == missing.end()) {
-            missing.push_back(preset);
+        if (std::find(pinned_.begin(), pinned_.end(), preset) == pinned_.end()) {
+            fluid_synth_pin_preset(synth_.get(), soundFontId_, preset.bank, preset.program);
+            pinned_.push_back(preset);
         }
     }
-    const auto wanted = [&presets](const std::optional<Preset>& held) {
-        return held && std::find(presets.begin(), presets.end(), *held) != presets.end();
-    };
-    // Presets already held keep their channel, so none is unloaded only to be read again.
-    for (int i = 0; i < kHoldChannels && !missing.empty(); ++i) {
-        if (!wanted(held_[i])) {
-            const Preset preset = missing.back();
-            missing.pop_back();
-            fluid_synth_program_select(synth_.get(), kPlayChannels + i, soundFontId_, preset.bank,
-                                       preset.program);
-            held_[i] = preset;
+    std::erase_if(pinned_, [this, &presets](const Preset& preset) {
+        if (std::find(presets.begin(), presets.end(), preset) != presets.end()) {
+            return false;
         }
-    }
-    for (int i = 0; i < kHoldChannels; ++i) {
-        if (held_[i] && !wanted(held_[i])) {
-            fluid_synth_unset_program(synth_.get(), kPlayChannels + i);
-            held_[i].reset();
-        }
+        fluid_synth_unpin_preset(synth_.get(), soundFontId_, preset.bank, preset.program);
+        return true;
+    });
+}
+
+void SoundFontSynth::write(float* out, int frameCount) {
+    if (frameCount > 0) {
+        fluid_synth_write_float(synth_.get(), frameCount, out, 0, 2, out, 1, 2);
+        framesWritten_ += frameCount;
     }
 }
 
-void SoundFontSynth::resetChannels() {
-    fluid_synth_t* synth = synth_.get();
-    for (int channel = 0; channel < kPlayChannels; ++channel) {
-        fluid_synth_all_sounds_off(synth, channel);
-        fluid_synth_cc(synth, channel, kResetAllControllers, 0);
-        for (const int cc : kKeptControllers) {
-            fluid_synth_cc(synth, channel, cc, powerOnControllers_[cc]);
-        }
-        fluid_synth_pitch_bend(synth, channel, kBendCenter);
-        fluid_synth_pitch_wheel_sens(synth, channel, kBendRangeSemitones);
-        fluid_synth_channel_pressure(synth, channel, 0);
-        fluid_synth_program_change(synth, channel, 0);
+void SoundFontSynth::discard(int frameCount) {
+    while (frameCount > 0) {
+        const int frames = std::min(frameCount, kBlockFrames);
+        write(scratch_.data(), frames);
+        frameCount -= frames;
     }
+}
+
+void SoundFontSynth::discardRestOfBlock() {
+    discard(static_cast<int>((kBlockFrames - framesWritten_ % kBlockFrames) % kBlockFrames));
+}
+
+void SoundFontSynth::reset() {
+    // The rest of the block in hand was rendered before; killed voices go only as the next
+    // block renders, and a system reset before that would revive them; the reset clears the
+    // reverb and chorus, again as the next block renders.
+    discardRestOfBlock();
+    fluid_synth_all_sounds_off(synth_.get(), -1);
+    discard(kBlockFrames);
+    fluid_synth_system_reset(synth_.get());
+    discard(kBlockFrames);
 }
 
 }  // namespace tunelet::media

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,14 +12,13 @@
 
 namespace tunelet::media {
 
-// Owns one FluidSynth synthesizer with a General MIDI SoundFont loaded (samples on demand).
-// Channels 0-15 play; the channels above them only keep presets selected, so the samples of
-// the presets a file uses are read from disk at open instead of at the first program change
-// on the audio thread. Calls are not synchronised here: the caller serialises them.
+// Owns one FluidSynth synthesizer with a General MIDI SoundFont loaded, its samples read on
+// demand. The presets a file uses are pinned at open, so their samples are read from disk then
+// and not at the first program change, on the audio thread. Calls are not synchronised here:
+// the caller serialises them.
 class SoundFontSynth {
   public:
     static constexpr int kPlayChannels = 16;
-    static constexpr int kHoldChannels = 48;
 
     struct Preset {
         int bank = 0;
@@ -36,10 +36,12 @@ class SoundFontSynth {
     [[nodiscard]] int sampleRateHz() const { return sampleRateHz_; }
     // The preset a program change would select, or the fallback FluidSynth would use.
     [[nodiscard]] Preset resolve(int channel, int bank, int program) const;
-    // Keeps exactly these presets (up to kHoldChannels) loaded, reusing those already held.
-    void holdPresets(const std::vector<Preset>& presets);
-    // Silences channels 0-15 and returns them to their power-on programs and controllers.
-    void resetChannels();
+    // Keeps exactly these presets loaded, whether a channel uses them or not.
+    void pinPresets(const std::vector<Preset>& presets);
+    // Silences everything, effects tails included, and returns every channel to power-on state.
+    void reset();
+    // Renders interleaved stereo frames.
+    void write(float* interleavedStereo, int frameCount);
 
   private:
     struct SettingsDeleter {
@@ -48,14 +50,18 @@ class SoundFontSynth {
     struct SynthDeleter {
         void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
     };
-    static constexpr int kControllers = 128;
-
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
     int sampleRateHz_ = 0;
     int soundFontId_ = -1;
-    std::array<int, kControllers> powerOnControllers_{};
-    std::array<std::optional<Preset>, kHoldChannels> held_{};
+    // FluidSynth renders whole blocks and hands out the rest of a block at the next call.
+    static constexpr int kBlockFrames = 64;
+    void discard(int frameCount);
+    void discardRestOfBlock();
+
+    std::vector<Preset> pinned_;
+    std::int64_t framesWritten_ = 0;
+    std::array<float, 2 * kBlockFrames> scratch_{};
 };
 
 }  // namespace tunelet::media

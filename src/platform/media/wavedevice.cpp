@@ -10,6 +10,7 @@ namespace tunelet::media {
 namespace {
 constexpr std::int64_t kMsPerSecond = 1000;
 constexpr int kChunkFrames = 1024;
+constexpr int kResamplerPaddingChunks = 2;
 constexpr int kStereo = 2;
 constexpr int kBytesPerStereoFrame = kStereo * static_cast<int>(sizeof(float));
 // Longer than this is a broken header, not a recording; it also keeps milliseconds in an int.
@@ -81,6 +82,13 @@ void WaveDevice::render(float* out, int frameCount) {
                    SDL_AudioStreamAvailable(resampler_.get()) < want * kBytesPerStereoFrame) {
                 const int read = readStereo(stereoBuffer_.data(), kChunkFrames);
                 if (read == 0) {
+                    // SDL holds back the last stretch of input for its filter and a flush
+                    // does not release it; silence after the end pushes it out.
+                    std::fill(stereoBuffer_.begin(), stereoBuffer_.end(), 0.0F);
+                    for (int i = 0; i < kResamplerPaddingChunks; ++i) {
+                        SDL_AudioStreamPut(resampler_.get(), stereoBuffer_.data(),
+                                           kChunkFrames * kBytesPerStereoFrame);
+                    }
                     SDL_AudioStreamFlush(resampler_.get());
                     sourceDrained_ = true;
                 } else {

@@ -1,0 +1,202 @@
+// End-to-end measurements of the media engine, run by media_bench.sh:
+//   media_bench render FILE.mid OUT.wav    offline render to a 16-bit WAV (for CPU and memory)
+//   media_bench latency FILE.mid           play() to first audible frame, on the system output
+//   media_bench gap A.wav B.wav            silence between two tracks chained on the notice
+#include "platform/error.h"
+#include "platform/media/audiooutput.h"
+#include "platform/media/audiosource.h"
+#include "platform/media/manualclockoutput.h"
+#include "platform/media/mediaplayer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tunelet::media::AudioOutput;
+using tunelet::media::AudioSource;
+using tunelet::media::MediaPlayer;
+
+constexpr int kRenderChunkMs = 1000;
+constexpr int kLatencyRuns = 20;
+constexpr float kAudible = 1e-4F;
+
+// Passes the system output through, noting when audible frames are rendered.
+class TapOutput final : public AudioOutput, public AudioSource {
+  public:
+    explicit TapOutput(std::unique_ptr<AudioOutput> inner) : inner_(std::move(inner)) {}
+    bool start(AudioSource& source) override {
+        source_ = &source;
+        return inner_->start(*this);
+    }
+    int sampleRateHz() const override { return inner_->sampleRateHz(); }
+
+    void render(float* out, int frameCount) noexcept override {
+        source_->render(out, frameCount);
+        for (int i = 0; i < frameCount; ++i) {
+            if (std::abs(out[2 * i]) > kAudible || std::abs(out[2 * i + 1]) > kAudible) {
+                const std::int64_t frame = frames_ + i;
+                if (lastAudible_ >= 0) {
+                    longestGap_ = std::max(longestGap_.load(), frame - lastAudible_ - 1);
+                }
+                lastAudible_ = frame;
+                if (!audibleSeen_) {
+                    firstAudibleAt_ = Clock::now();
+                    audibleSeen_ = true;
+                }
+            }
+        }
+        frames_ += frameCount;
+    }
+
+    void rearm() { audibleSeen_ = false; }
+    bool audibleSeen() const { return audibleSeen_; }
+    Clock::time_point firstAudibleAt() const { return firstAudibleAt_; }
+    // The longest silence between two audible frames so far.
+    std::int64_t longestGapFrames() const { return longestGap_; }
+
+  private:
+    std::unique_ptr<AudioOutput> inner_;
+    AudioSource* source_ = nullptr;
+    std::int64_t frames_ = 0;
+    std::int64_t lastAudible_ = -1;
+    std::atomic<std::int64_t> longestGap_ = 0;
+    std::atomic<bool> audibleSeen_ = false;
+    Clock::time_point firstAudibleAt_{};
+};
+
+double msSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Waits (up to 2 s) for the tap to hear something; returns ms from start, or -1.
+double waitAudible(const TapOutput& tap, Clock::time_point start) {
+    const auto deadline = start + std::chrono::seconds(2);
+    while (!tap.audibleSeen() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return tap.audibleSeen() ? msSince(start, tap.firstAudibleAt()) : -1.0;
+}
+
+int render(const char* midi, const char* wav) {
+    auto output = std::make_unique<tunelet::media::ManualClockOutput>();
+    auto* clock = output.get();
+    MediaPlayer player(std::move(output));
+    player.setFileName(midi);
+    player.open();
+    SF_INFO info{};
+    info.samplerate = clock->sampleRateHz();
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(wav, SFM_WRITE, &info);
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot write %s\n", wav);
+        return 1;
+    }
+    const int lengthMs = player.length();
+    player.play();
+    for (int ms = 0; ms < lengthMs; ms += kRenderChunkMs) {
+        clock->advance(std::min(kRenderChunkMs, lengthMs - ms));
+        sf_writef_float(file, clock->samples().data(),
+                        static_cast<sf_count_t>(clock->samples().size() / 2));
+        clock->clearSamples();
+    }
+    sf_close(file);
+    std::printf("rendered_ms %d\n", lengthMs);
+    return 0;
+}
+
+int latency(const char* midi) {
+    // As the product does: preload at construction, the first open a while later.
+    auto tapOwner = std::make_unique<TapOutput>(tunelet::media::makeSystemAudioOutput());
+    TapOutput* tap = tapOwner.get();
+    MediaPlayer player(std::move(tapOwner));
+    player.preloadSoundFont();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    player.setFileName(midi);
+    auto start = Clock::now();
+    player.open();
+    const double openMs = msSince(start, Clock::now());
+    player.play();
+    std::printf("first_play_after_preload_ms %.2f (open %.2f)\n", waitAudible(*tap, start), openMs);
+
+    std::vector<double> runs;
+    for (int i = 0; i < kLatencyRuns; ++i) {
+        player.setPosition(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        tap->rearm();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        tap->rearm();
+        start = Clock::now();
+        player.play();
+        runs.push_back(waitAudible(*tap, start));
+    }
+    std::sort(runs.begin(), runs.end());
+    double sum = 0;
+    for (const double r : runs) {
+        sum += r;
+    }
+    std::printf("play_to_first_frame_ms mean %.2f median %.2f max %.2f (n=%d)\n",
+                sum / static_cast<double>(runs.size()), runs[runs.size() / 2], runs.back(),
+                kLatencyRuns);
+    return 0;
+}
+
+int gap(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    auto tapOwner = std::make_unique<TapOutput>(tunelet::media::makeSystemAudioOutput());
+    TapOutput* tap = tapOwner.get();
+    MediaPlayer player(std::move(tapOwner));
+    int notices = 0;
+    QObject::connect(&player, &MediaPlayer::notify, &app, [&] {
+        if (++notices == 1) {
+            player.setFileName(argv[3]);
+            player.open();
+            player.play();
+            QTimer::singleShot(500, &app, &QCoreApplication::quit);
+        }
+    });
+    player.setFileName(argv[2]);
+    player.open();
+    player.play();
+    QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+    app.exec();
+    // The tracks are steady tones, so the only silence is the one between them.
+    const std::int64_t frames = tap->longestGapFrames();
+    std::printf("gap_frames %lld gap_ms %.2f notices %d\n", static_cast<long long>(frames),
+                1000.0 * static_cast<double>(frames) / tap->sampleRateHz(), notices);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 4 && std::string_view(argv[1]) == "render") {
+            return render(argv[2], argv[3]);
+        }
+        if (argc == 3 && std::string_view(argv[1]) == "latency") {
+            return latency(argv[2]);
+        }
+        if (argc == 4 && std::string_view(argv[1]) == "gap") {
+            return gap(argc, argv);
+        }
+    } catch (const tunelet::Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: media_bench render MID WAV | latency MID | gap A.wav B.wav\n");
+    return 2;
+}

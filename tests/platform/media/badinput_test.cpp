@@ -1,0 +1,173 @@
+#include "platform/error.h"
+#include "platform/media/manualclockoutput.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/media/messages.h"
+#include "support/media_fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace tunelet::media {
+namespace {
+
+using testing::midiFile;
+using testing::MidiTrack;
+
+// Makes the input in dir and returns its path.
+using Maker = std::function<QByteArray(const QDir& dir)>;
+
+QByteArray bytesAt(const QDir& dir, const QByteArray& bytes) {
+    testing::writeBytes(dir.filePath("input"), bytes);
+    return QFile::encodeName(dir.filePath("input"));
+}
+
+QByteArray goodMidi() {
+    return midiFile(480,
+                    {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).endOfTrack(480).chunk()});
+}
+
+QByteArray wavBytes(const QDir& dir, int frames) {
+    testing::writeWav(dir.filePath("w.wav"), 44100, 1, std::vector<float>(frames, 0.5F));
+    QFile file(dir.filePath("w.wav"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct BadInput {
+    const char* name;
+    Maker make;
+    const char* error;  // nullptr: must open and play safely to its end
+};
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, GivesAClearErrorOrASafePlay) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    auto output = std::make_unique<ManualClockOutput>();
+    ManualClockOutput* clock = output.get();
+    MediaPlayer player(std::move(output));
+    int notices = 0;
+    QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });
+    player.setFileName(GetParam().make(QDir(temporary.path())));
+
+    if (GetParam().error != nullptr) {
+        try {
+            player.open();
+            FAIL() << "opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(GetParam().error));
+        }
+        EXPECT_FALSE(player.isOpen());
+        return;
+    }
+    player.open();
+    const int lengthMs = player.length();
+    ASSERT_LT(lengthMs, 10000);
+    player.play();
+    clock->advance(lengthMs + 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player.position(), lengthMs);
+    EXPECT_EQ(notices, 1);
+}
+
+const char* const kNotPlayable = messages::kNotPlayable;
+const char* const kNotRegular = messages::kNotRegularFile;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest,
+    ::testing::Values(
+        BadInput{"Missing",
+                 [](const QDir& dir) { return QFile::encodeName(dir.filePath("nothing.mid")); },
+                 messages::kFileNotFound},
+        BadInput{"RemovedAfterListing",
+                 [](const QDir& dir) {
+                     const QByteArray path = bytesAt(dir, goodMidi());
+                     QFile::remove(dir.filePath("input"));
+                     return path;
+                 },
+                 messages::kFileNotFound},
+        BadInput{"Folder", [](const QDir& dir) { return QFile::encodeName(dir.path()); },
+                 kNotRegular},
+        BadInput{"Fifo",
+                 [](const QDir& dir) {
+                     const QByteArray path = QFile::encodeName(dir.filePath("fifo.mid"));
+                     ::mkfifo(path.constData(), 0600);
+                     return path;
+                 },
+                 kNotRegular},
+        BadInput{"DeviceFile", [](const QDir&) { return QByteArray("/dev/zero"); }, kNotRegular},
+        BadInput{"Empty", [](const QDir& dir) { return bytesAt(dir, {}); }, kNotPlayable},
+        BadInput{"Text", [](const QDir& dir) { return bytesAt(dir, "not music at all\n"); },
+                 kNotPlayable},
+        BadInput{"BadWavHeader",
+                 [](const QDir& dir) {
+                     return bytesAt(dir, QByteArray("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20) +
+                                             QByteArray(16, '\xff'));
+                 },
+                 kNotPlayable},
+        BadInput{"WavWithNoFrames", [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 0)); },
+                 kNotPlayable},
+        BadInput{"WavCutShort",
+                 [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 4410).left(2000)); },
+                 nullptr},
+        BadInput{"MidiWithoutTracks",
+                 [](const QDir& dir) { return bytesAt(dir, midiFile(480, {})); }, kNotPlayable},
+        BadInput{"MidiCutInsideAnEvent",
+                 [](const QDir& dir) { return bytesAt(dir, goodMidi().chopped(5)); }, nullptr},
+        BadInput{"MidiChunkLengthPastTheEnd",
+                 [](const QDir& dir) {
+                     return bytesAt(
+                         dir,
+                         midiFile(
+                             480,
+                             {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk(1000000)}));
+                 },
+                 nullptr},
+        BadInput{"MidiRunningStatusWithoutStatus",
+                 [](const QDir& dir) {
+                     return bytesAt(dir, midiFile(480, {MidiTrack().event(10, {60, 100}).chunk()}));
+                 },
+                 nullptr},
+        BadInput{"MidiDeltaTooLong",
+                 [](const QDir& dir) {
+                     return bytesAt(dir,
+                                    midiFile(480, {MidiTrack()
+                                                       .noteOn(0, 0, 60)
+                                                       .event(0, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F})
+                                                       .chunk()}));
+                 },
+                 nullptr},
+        BadInput{"MidiAbsurdDeltas",
+                 [](const QDir& dir) {
+                     MidiTrack track;
+                     for (int i = 0; i < 8; ++i) {
+                         track.noteOn(0x0FFFFFFF, 0, 60);
+                     }
+                     return bytesAt(dir, midiFile(480, {track.chunk()}));
+                 },
+                 kNotPlayable},
+        BadInput{
+            "MidiTempoZero",
+            [](const QDir& dir) {
+                return bytesAt(
+                    dir,
+                    midiFile(
+                        480,
+                        {MidiTrack().tempo(0, 0).noteOn(0, 0, 60).noteOff(100000, 0, 60).chunk()}));
+            },
+            nullptr},
+        BadInput{"RiffWithoutData",
+                 [](const QDir& dir) { return bytesAt(dir, QByteArray("RIFF\x04\0\0\0RMID", 12)); },
+                 kNotPlayable}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace tunelet::media
