@@ -91,7 +91,11 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     idleAttached_ = true;
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The player goes with the window's children and reports a play it cuts short; by then this
+    // window can no longer take the notice.
+    mpPlayer->disconnect(this);
+}
 
 void TfrmMain::setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about) {
     setupWindow_ = setup;

@@ -27,7 +27,9 @@ using platform::faDirectory;
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 
-QByteArray withSlash(const QByteArray& dir) { return dir.endsWith('/') ? dir : dir + '/'; }
+QByteArray withSlash(const QByteArray& dir) {
+    return dir.endsWith('/') ? dir : dir + '/';
+}
 
 // The subfolders a search of dir returns, in its order; only plain folders count.
 std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
@@ -135,7 +137,8 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     if (intFileCount != 1) {
         cmdNext->setEnabled(true);
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{cboFileName, cmdPlay, cmdStop, cmdClear}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{cboFileName, cmdPlay, cmdStop, cmdClear}) {
         control->setEnabled(true);
     }
     cmdDelete->setEnabled(true);

@@ -1,0 +1,356 @@
+#include "platform/media/manualclockoutput.h"
+#include "platform/media/mediaplayer.h"
+#include "support/media_fixtures.h"
+#include "support/windowfixture.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tunelet {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::Windows;
+using Kind = ScriptedDialogs::Kind;
+
+constexpr int kRateHz = 44100;
+
+// Short real WAV files, told apart by their lengths.
+class Playback : public ::testing::Test {
+  protected:
+    void SetUp() override { w.show(); }
+
+    QByteArray wav(const QString& name, int lengthMs) {
+        const QString path = music.filePath(name);
+        const auto frames = static_cast<size_t>(lengthMs) * kRateHz / 1000;
+        testing::writeWav(path, kRateHz, 2, std::vector<float>(2 * frames, 0.2F));
+        return QFile::encodeName(path);
+    }
+    // Lists files through the open dialog, as the user does.
+    void list(std::initializer_list<int> lengthsMs) {
+        int i = 0;
+        for (int ms : lengthsMs) {
+            w.dialogs.openAnswers.push_back(wav(QStringLiteral("t%1.wav").arg(i++), ms));
+            m().cmdOpen->click();
+        }
+    }
+    TfrmMain& m() { return w.main(); }
+    void advance(int ms) {
+        w.clock().advance(ms);
+        w.processEvents();
+    }
+    void play(int index) {
+        m().cboFileName->setCurrentIndex(index);
+        m().cmdPlay->click();
+    }
+    [[nodiscard]] bool stoppedState() {
+        return F::intPlayState(m()) == 0 && !m().tmrTime->isActive() &&
+               m().tkbPosition->value() == 0 && !m().tkbPosition->isEnabled() &&
+               w.panel(0).isEmpty() && m().tkbPosition->toolTip().isEmpty();
+    }
+
+    Windows w;
+    QTemporaryDir music;
+};
+
+TEST_F(Playback, PlayStartsTheSelectedEntryAndShowsIt) {
+    list({400, 500, 600});
+    play(1);
+    EXPECT_EQ(F::intNowIndex(m()), 1);
+    EXPECT_EQ(F::intPlayState(m()), 1);
+    EXPECT_EQ(F::intPlayLength(m()), 500);
+    EXPECT_EQ(m().tkbPosition->maximum(), 500);
+    EXPECT_TRUE(m().tmrTime->isActive());
+    EXPECT_EQ(w.panel(0), " t1 を再生中････");
+    EXPECT_EQ(m().tkbPosition->toolTip(), " t1 を再生中････");
+    EXPECT_EQ(m().txtFilePath->text(), music.path());
+    EXPECT_EQ(F::strNowName(m()), "t1.wav");
+    EXPECT_EQ(m().mpPlayer->fileName(), QFile::encodeName(music.path()) + "/t1.wav");
+    EXPECT_TRUE(m().cmdBack->isEnabled());
+    EXPECT_TRUE(m().cmdNext->isEnabled());
+    EXPECT_TRUE(m().tkbPosition->isEnabled());
+    advance(200);
+    EXPECT_EQ(m().mpPlayer->position(), 200);
+}
+
+TEST_F(Playback, EndOfTrackFollowsThePlayModes) {
+    struct Case {
+        const char* name;
+        std::vector<int> lengths;
+        int start;
+        bool repeat, cont, all;
+        int playingAfter;  // index now playing, or -1 when stopped
+        int selectedAfter;
+        int nowIndexAfter;
+        bool backAfter, nextAfter;
+    };
+    const Case cases[] = {
+        {"no mode: stop", {300, 400, 500}, 1, false, false, false, -1, 1, 1, true, true},
+        {"repeat one", {300, 400, 500}, 1, true, true, true, 1, 1, 1, true, true},
+        {"continuous: next", {300, 400, 500}, 0, false, true, false, 1, 1, 1, true, true},
+        {"continuous: last entry", {300, 400, 500}, 2, false, true, false, -1, 0, 3, true, false},
+        {"repeat all: back to the top",
+         {300, 400, 500},
+         2,
+         false,
+         true,
+         true,
+         0,
+         0,
+         0,
+         false,
+         true},
+        {"one entry, repeat all", {300}, 0, false, true, true, 0, 0, 0, false, false},
+        {"one entry, continuous", {300}, 0, false, true, false, -1, 0, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Windows win;
+        win.show();
+        QTemporaryDir dir;
+        for (size_t i = 0; i < c.lengths.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("t%1.wav").arg(i));
+            const auto frames = static_cast<size_t>(c.lengths[i]) * kRateHz / 1000;
+            testing::writeWav(path, kRateHz, 2, std::vector<float>(2 * frames, 0.2F));
+            win.dialogs.openAnswers.push_back(QFile::encodeName(path));
+            win.main().cmdOpen->click();
+        }
+        TfrmMain& mw = win.main();
+        if (c.cont) {
+            mw.cmdContinue->trigger();
+        }
+        if (c.all) {
+            mw.cmdAllRepeat->trigger();
+        }
+        if (c.repeat) {
+            mw.cmdRepeat->trigger();
+        }
+        mw.cboFileName->setCurrentIndex(c.start);
+        mw.cmdPlay->click();
+        win.clock().advance(c.lengths[static_cast<size_t>(c.start)]);
+        win.processEvents();
+        EXPECT_TRUE(win.dialogs.texts(Kind::Error).isEmpty());
+        if (c.playingAfter < 0) {
+            EXPECT_EQ(F::intPlayState(mw), 0);
+            EXPECT_FALSE(mw.tmrTime->isActive());
+            EXPECT_FALSE(mw.tkbPosition->isEnabled());
+            EXPECT_EQ(mw.tkbPosition->value(), 0);
+            EXPECT_EQ(win.panel(0), "");
+            EXPECT_EQ(mw.tkbPosition->toolTip(), "");
+        } else {
+            EXPECT_EQ(F::intPlayState(mw), 1);
+            EXPECT_EQ(F::intPlayLength(mw), c.lengths[static_cast<size_t>(c.playingAfter)]);
+            EXPECT_EQ(
+                mw.mpPlayer->fileName(),
+                QFile::encodeName(dir.filePath(QStringLiteral("t%1.wav").arg(c.playingAfter))));
+            EXPECT_EQ(mw.mpPlayer->position(), 0);
+            win.clock().advance(100);
+            EXPECT_EQ(mw.mpPlayer->position(), 100);
+            EXPECT_EQ(win.panel(0), QStringLiteral(" t%1 を再生中････").arg(c.playingAfter));
+        }
+        EXPECT_EQ(mw.cboFileName->currentIndex(), c.selectedAfter);
+        EXPECT_EQ(F::intNowIndex(mw), c.nowIndexAfter);
+        EXPECT_EQ(mw.cmdBack->isEnabled(), c.backAfter);
+        EXPECT_EQ(mw.cmdNext->isEnabled(), c.nextAfter);
+        if (c.selectedAfter == 0 && c.playingAfter < 0) {
+            EXPECT_EQ(mw.txtFilePath->text(), dir.path());
+        }
+    }
+}
+
+TEST_F(Playback, NoticesOfPlaysCutShortAreIgnored) {
+    list({300, 400});
+    m().cmdContinue->trigger();
+    play(0);
+    advance(100);
+    m().cmdStop->click();
+    ASSERT_TRUE(stoppedState());
+    advance(1000);
+    EXPECT_TRUE(stoppedState());
+    EXPECT_EQ(F::intNowIndex(m()), 0);
+
+    play(0);  // Play over a play
+    advance(50);
+    play(0);
+    advance(50);
+    EXPECT_EQ(F::intNowIndex(m()), 0);
+    EXPECT_EQ(m().mpPlayer->position(), 50);
+
+    m().tkbPosition->setValue(250);  // a seek by the user
+    advance(10);
+    EXPECT_EQ(F::intNowIndex(m()), 0);
+    EXPECT_EQ(m().mpPlayer->position(), 260);
+    EXPECT_EQ(F::intPlayState(m()), 1);
+
+    m().cmdClear->click();  // Clear while playing
+    advance(1000);
+    EXPECT_EQ(F::intPlayState(m()), 0);
+    EXPECT_EQ(m().cboFileName->count(), 0);
+    EXPECT_FALSE(m().cmdPlay->isEnabled());
+    EXPECT_FALSE(m().cmdClear->isEnabled());
+    EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
+}
+
+TEST_F(Playback, TimerTicksMoveTheBarWithoutSeeking) {
+    list({1000});
+    play(0);
+    advance(300);
+    m().tmrTimeTimer(nullptr);
+    EXPECT_EQ(m().tkbPosition->value(), 300);
+    advance(100);
+    EXPECT_EQ(m().mpPlayer->position(), 400);
+}
+
+TEST_F(Playback, SeekingToTheRightEndRestartsTheTrack) {
+    list({500});
+    play(0);
+    advance(100);
+    m().tkbPosition->setValue(500);
+    advance(20);
+    EXPECT_EQ(m().mpPlayer->position(), 20);
+    EXPECT_EQ(F::intPlayState(m()), 1);
+}
+
+TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
+    list({300, 300, 300});
+    play(0);
+    EXPECT_FALSE(m().cmdBack->isEnabled());
+    m().cmdNext->click();
+    EXPECT_EQ(F::intNowIndex(m()), 1);
+    EXPECT_TRUE(m().cmdBack->isEnabled() && m().cmdNext->isEnabled());
+    EXPECT_EQ(m().cboFileName->toolTip(), "t1");
+    m().cmdNext->click();
+    EXPECT_FALSE(m().cmdNext->isEnabled());
+    EXPECT_EQ(m().cboFileName->currentIndex(), 2);
+    // The user picks entry 0 without playing it: Back still steps from entry 2.
+    m().cboFileName->setCurrentIndex(0);
+    m().cmdBack->click();
+    EXPECT_EQ(F::intNowIndex(m()), 1);
+    EXPECT_EQ(m().cboFileName->currentIndex(), 1);
+    m().cmdStop->click();
+    m().cmdBack->click();
+    EXPECT_EQ(F::intNowIndex(m()), 0);
+    EXPECT_EQ(F::intPlayState(m()), 1);
+    EXPECT_EQ(m().mpPlayer->position(), 0);
+}
+
+TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
+    list({300, 300});
+    play(0);
+    advance(100);
+    QFile::remove(music.filePath(QStringLiteral("t1.wav")));
+    m().cmdNext->click();
+    const QStringList errors = w.dialogs.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors[0].isEmpty());
+    EXPECT_EQ(w.panel(0), " t1 を再生中････");
+    EXPECT_TRUE(m().tkbPosition->isEnabled());
+    advance(600);  // the timer and the cut-short notice find no device
+    m().tmrTimeTimer(nullptr);
+    EXPECT_FALSE(m().tmrTime->isActive());
+    m().cmdStop->click();
+    EXPECT_TRUE(stoppedState());
+    EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
+}
+
+TEST_F(Playback, OnlyRegularFilesAreOpened) {
+    const QByteArray fifo = QFile::encodeName(music.filePath(QStringLiteral("pipe.mid")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    w.dialogs.openAnswers.push_back(fifo);
+    m().cmdOpen->click();
+    play(0);
+    EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(F::intPlayState(m()), 0);
+}
+
+TEST_F(Playback, ClosingWhilePlayingStopsBeforeStoringThePlace) {
+    list({1000});
+    play(0);
+    advance(200);
+    m().close();
+    advance(300);
+    EXPECT_EQ(m().mpPlayer->position(), 200);
+    EXPECT_FALSE(m().tmrTime->isActive());
+    EXPECT_TRUE(w.readIni().contains("TOP="));
+}
+
+TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
+    w.dialogs.openAnswers.push_back(std::nullopt);
+    m().cmdOpen->click();
+    EXPECT_EQ(m().cboFileName->count(), 0);
+    EXPECT_FALSE(w.iniExists());
+    EXPECT_EQ(w.dialogs.lastOpenDir, w.programDir());
+    EXPECT_EQ(w.dialogs.lastFilter, "MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+
+    const QByteArray folder = QFile::encodeName(music.path());
+    const std::pair<QByteArray, QByteArray> picks[] = {
+        {folder + "/One.mid", folder},
+        {"/Root.mid", "/"},
+        {"/Music//x/Tune.wav", "/Music//x"},
+    };
+    for (const auto& [path, directory] : picks) {
+        w.dialogs.openAnswers.push_back(path);
+        m().cmdOpen->click();
+        EXPECT_EQ(m().trackList().directories().back(), directory);
+        EXPECT_EQ(F::strOpenDir(m()), directory + '/');
+        EXPECT_TRUE(w.readIni().contains("DIR=" + directory + "/\n"));
+    }
+    EXPECT_EQ(m().trackList().FullPath(1), "//Root.mid");
+    EXPECT_EQ(F::intFileCount(m()), 3);
+    EXPECT_EQ(m().cboFileName->currentIndex(), 0);
+    EXPECT_EQ(m().cboFileName->toolTip(), "One");
+    EXPECT_EQ(m().txtFilePath->text(), music.path());
+    EXPECT_FALSE(m().cmdNext->isEnabled());
+    EXPECT_FALSE(m().cmdBack->isEnabled());
+    for (QWidget* on :
+         std::initializer_list<QWidget*>{m().cboFileName, m().cmdPlay, m().cmdStop, m().cmdClear}) {
+        EXPECT_TRUE(on->isEnabled());
+    }
+    EXPECT_TRUE(m().cmdDelete->isEnabled());
+    w.dialogs.openAnswers.push_back(std::nullopt);
+    m().cmdOpen->click();
+    EXPECT_EQ(w.dialogs.lastOpenDir, "/Music//x/");
+}
+
+TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
+    wav(QStringLiteral("a.wav"), 300);
+    Windows started;
+    started.writeIni(
+        "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\nFAUTO=1\n"
+        "PAUTO=1\nFRONT=0\n");
+    started.show();
+    F::strFindDrive(started.main()) = QFile::encodeName(music.path());
+    F::idleAttached_(started.main()) = true;
+    started.main().AppIdle(nullptr);
+    EXPECT_EQ(F::intFileCount(started.main()), 1);
+    EXPECT_EQ(F::intPlayState(started.main()), 1);
+    EXPECT_EQ(started.pausesMs, QList<int>{1000});
+    started.main().AppIdle(nullptr);  // detached: never again
+    EXPECT_EQ(F::intFileCount(started.main()), 1);
+
+    // Nothing found: the message first, then Play over the empty list does nothing.
+    QTemporaryDir empty;
+    Windows none;
+    none.writeIni(
+        "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\nFAUTO=1\n"
+        "PAUTO=1\nFRONT=0\n");
+    none.show();
+    F::strFindDrive(none.main()) = QFile::encodeName(empty.path());
+    F::idleAttached_(none.main()) = true;
+    none.main().AppIdle(nullptr);
+    EXPECT_EQ(none.dialogs.texts(Kind::Message), QStringList{"見つけることが出来ませんでした"});
+    EXPECT_EQ(F::intPlayState(none.main()), 0);
+    EXPECT_EQ(F::intNowIndex(none.main()), -1);
+}
+
+}  // namespace
+}  // namespace tunelet
