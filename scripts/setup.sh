@@ -11,7 +11,7 @@ PACKAGES=(
     libsndfile1-dev libsdl2-dev
     fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick python3 time bc
 )
 
 missing=()

@@ -5,19 +5,39 @@
 #include "platform/programdir.h"
 #include "platform/qtdialogs.h"
 #include "platform/text.h"
-#include "platform/volumes.h"
 #include "platform/volumecontrol.h"
+#include "platform/volumes.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/guard.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QEvent>
 
 namespace tunelet {
 
 namespace {
+
+// Starts loading the SoundFont once the main window has painted for the first time.
+class PreloadAfterFirstPaint : public QObject {
+  public:
+    explicit PreloadAfterFirstPaint(media::MediaPlayer& player) : player_(player) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !started_) {
+            started_ = true;
+            QMetaObject::invokeMethod(&player_, &media::MediaPlayer::preloadSoundFont,
+                                      Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    media::MediaPlayer& player_;
+    bool started_ = false;
+};
 
 // The drive box lists the mounted volumes, the one holding the start-up folder chosen.
 void fillDriveBox(TfrmSetup& frmSetup) {
@@ -37,7 +57,7 @@ void fillDriveBox(TfrmSetup& frmSetup) {
 
 }  // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& afterShow) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
     platform::QtDialogs dialogs;
@@ -53,11 +73,14 @@ int runApplication(int argc, char** argv) {
         frmSetup.setAboutWindow(&frmAbout);
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
         fillDriveBox(frmSetup);
-        frmMain.show();
         // The SoundFont loads behind the first paint, so that start-up stays quick and the first
         // MIDI play does not wait for it.
-        QTimer::singleShot(0, frmMain.mpPlayer,
-                           [&frmMain] { frmMain.mpPlayer->preloadSoundFont(); });
+        PreloadAfterFirstPaint preload(*frmMain.mpPlayer);
+        frmMain.installEventFilter(&preload);
+        frmMain.show();
+        if (afterShow) {
+            afterShow(frmMain);
+        }
         QApplication::exec();
     } catch (const std::exception& e) {
         showException(dialogs, e);
