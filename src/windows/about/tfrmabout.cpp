@@ -55,6 +55,10 @@ TfrmAbout::TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs)
     Label2 =
         makeLabel(Panel1, QStringLiteral("ご意見･ご感想をこちらまでお願いします"), Qt::AlignCenter);
     setPixelSize(Label2, 11);
+    // The fallback face runs wider than the face the line was set for; keep it whole.
+    QFont tight = Label2->font();
+    tight.setLetterSpacing(QFont::PercentageSpacing, 95);
+    Label2->setFont(tight);
     Label3 = makeLabel(Panel1, QStringLiteral("tunelet@users.noreply.example"),
                        Qt::AlignHCenter | Qt::AlignTop);
     setPixelSize(Label3, 13);
