@@ -146,8 +146,17 @@ int DirListing::attributes(std::size_t i) {
         }
         path += view(entry);
         struct stat st {};
-        entry.full = lstat(path.constData(), &st) == 0 ? attributesOf(st, entry.known, device_)
-                                                       : entry.known;
+        bool found = lstat(path.constData(), &st) == 0;
+        if (!found && errno == ENAMETOOLONG) {
+            // The folder fits a path but the file's name takes it over the limit: ask the folder.
+            const int fd = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                const QByteArray name = view(entry).toByteArray();
+                found = fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+                ::close(fd);
+            }
+        }
+        entry.full = found ? attributesOf(st, entry.known, device_) : entry.known;
     }
     return entry.full;
 }

@@ -298,3 +298,37 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
 
 }  // namespace
 }  // namespace tunelet::platform
+
+namespace tunelet::platform {
+namespace {
+
+TEST(DirSearchLongPaths, FileWhoseFullPathPassesTheLimitStillShowsItsAttributes) {
+    QTemporaryDir tmp;
+    QByteArray dir = QFile::encodeName(tmp.path());
+    // A folder path just under the limit, so that only the file's own name takes it over.
+    while (dir.size() < PATH_MAX - 300) {
+        dir += '/' + QByteArray(200, 'd');
+        makeDir(dir);
+    }
+    const QByteArray longName = QByteArray(250, 'r') + ".mid";
+    const int fd = open(dir.constData(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const int file = openat(fd, longName.constData(), O_CREAT | O_WRONLY, 0444);
+    ASSERT_GE(file, 0);
+    close(file);
+    close(fd);
+    for (const bool cached : {false, true}) {
+        DirectoryCache cache;
+        const auto found = search(dir + "/*.mid", faAnyFile, cached ? &cache : nullptr);
+        ASSERT_EQ(found.size(), 1U);
+        EXPECT_EQ(found[0].attr, faArchive | faReadOnly) << "cached " << cached;
+    }
+    // The temporary folder cannot remove a name past the limit; take it away through the folder.
+    const int parent = open(dir.constData(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(parent, 0);
+    EXPECT_EQ(unlinkat(parent, longName.constData(), 0), 0);
+    close(parent);
+}
+
+}  // namespace
+}  // namespace tunelet::platform

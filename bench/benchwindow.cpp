@@ -1,0 +1,23 @@
+#include "benchwindow.h"
+
+#include "platform/media/manualclockoutput.h"
+#include "support/mainaccess.h"
+
+#include <QFile>
+
+namespace tunelet::bench {
+
+BenchWindow::BenchWindow() {
+    MainWindowServices services;
+    services.dialogs = &dialogs;
+    services.programDir = QFile::encodeName(programDir_.path()) + '/';
+    services.audioOutput = std::make_unique<media::ManualClockOutput>();
+    services.startVolumeControl = [] {};
+    services.sleepMs = [](int) {};
+    main_ = std::make_unique<TfrmMain>(std::move(services));
+    F::idleAttached_(*main_) = false;  // no search of the whole system volume at start-up
+}
+
+BenchWindow::~BenchWindow() = default;
+
+}  // namespace tunelet::bench

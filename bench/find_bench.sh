@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Times the Find command end to end in the real main window (offscreen, the closing pause
+# skipped) against find(1) on the tree of make_tree.py, warm cache, alternating runs; then checks
+# that both found the same files apart from those the command leaves out on purpose.
+# Two figures for the window: the whole process (Qt start-up and window included) and the click
+# alone, as the window measures it.
+# Usage: bench/find_bench.sh [build-dir] [runs]   (the build dir must have the find_bench target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${1:-build}"
+RUNS="${2:-7}"
+cmake --build "$BUILD_DIR" --target find_bench --parallel 2 >/dev/null
+BENCH="$BUILD_DIR/bench/find_bench"
+export QT_QPA_PLATFORM=offscreen
+
+WORK=$(mktemp -d /tmp/tunelet-find-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+ROOT="$WORK/tree"
+echo "Filesystem of the tree: $(df --output=source,fstype "$WORK" | tail -1)"
+python3 bench/make_tree.py "$ROOT"
+echo "$(find "$ROOT" -type d | wc -l) folders, $(find "$ROOT" -type f | wc -l) files"
+
+run_find() { find "$ROOT" -xdev -type f \( -iname '*.mid' -o -iname '*.wav' \); }
+now_ns() { date +%s%N; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+run_find >/dev/null
+"$BENCH" "$ROOT" >/dev/null 2>&1
+window=() click=() theirs=()
+for ((i = 0; i < RUNS; i++)); do
+    start=$(now_ns)
+    "$BENCH" "$ROOT" >/dev/null 2>"$WORK/stderr"
+    end=$(now_ns)
+    window+=("$(((end - start) / 1000000))")
+    click+=("$(sed -n 's/^window find: [0-9]* files, \([0-9.]*\) ms.*/\1/p' "$WORK/stderr")")
+    start=$(now_ns)
+    run_find >/dev/null
+    end=$(now_ns)
+    theirs+=("$(((end - start) / 1000000))")
+done
+echo "window process ms: ${window[*]}"
+echo "click alone ms:    ${click[*]}"
+echo "find ms:           ${theirs[*]}"
+m_window=$(printf '%s\n' "${window[@]}" | median)
+m_click=$(printf '%s\n' "${click[@]}" | median)
+m_theirs=$(printf '%s\n' "${theirs[@]}" | median)
+echo "median: window process $m_window ms, click $m_click ms, find $m_theirs ms"
+awk -v a="$m_window" -v c="$m_click" -v b="$m_theirs" \
+    'BEGIN { printf "ratio window process/find: %.2f; click/find: %.2f\n", a / b, c / b }'
+
+# Left out on purpose: hidden files, files in hidden folders, read-only files, and anything
+# behind a symbolic link or a mount point.
+"$BENCH" "$ROOT" 2>/dev/null | sort >"$WORK/ours"
+run_find | sort >"$WORK/find-all"
+find "$ROOT" -xdev -mindepth 1 -name '.*' -prune -o -type f -perm -u=w \
+    \( -iname '*.mid' -o -iname '*.wav' \) -print | sort >"$WORK/find-expected"
+echo "find found $(wc -l <"$WORK/find-all"), of which $(wc -l <"$WORK/find-expected") are" \
+    "neither hidden, in a hidden folder nor read-only; the window listed $(wc -l <"$WORK/ours")"
+if cmp -s "$WORK/ours" "$WORK/find-expected"; then
+    echo "check: PASS (same files)"
+else
+    echo "check: FAIL"
+    diff "$WORK/ours" "$WORK/find-expected" | head -20
+    exit 1
+fi

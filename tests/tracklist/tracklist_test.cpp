@@ -1,0 +1,107 @@
+#include "tracklist/tracklist.h"
+#include "platform/text.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace tunelet {
+namespace {
+
+// "テスト.mid" as Shift-JIS: not UTF-8, so it is cut by bytes and shown through CP932.
+const QByteArray kSjisName("\x83\x65\x83\x58\x83\x67.mid");
+
+TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
+    struct Case {
+        QByteArray fileName;
+        QByteArray display;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Song.mid", "Song", "Song"},
+        {"SONG.MID", "SONG", "SONG"},
+        {"a.b.wav", "a.b", "a.b"},
+        {"ab", "ab", "ab"},
+        {".mid", "", ""},
+        {"曲名.mid", "曲名", QStringLiteral("曲名")},
+        {"曲名和", "曲名和", QStringLiteral("曲名和")},  // three characters, nine bytes
+        {"\xF0\x9F\x8E\xB5.mid", "\xF0\x9F\x8E\xB5", QStringLiteral("\U0001F3B5")},
+        {kSjisName, "\x83\x65\x83\x58\x83\x67", QStringLiteral("テスト")},
+        {"\x83\x65\x83\x58\x83\x67", "\x83\x65", QStringLiteral("テ")},  // bytes, not characters
+        {"\x83\x65", "\x83\x65", QStringLiteral("テ")},
+    };
+    QComboBox box;
+    TrackList list(&box);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName.toHex().toStdString());
+        const QByteArray display = platform::displayName(c.fileName);
+        EXPECT_EQ(display, c.display);
+        list.Append(display, c.fileName, "/music");
+        const int i = list.count() - 1;
+        EXPECT_EQ(box.itemText(i), c.shown);
+        EXPECT_EQ(list.Read(i).displayName, c.display);
+        EXPECT_EQ(list.FullPath(i), "/music/" + c.fileName);
+    }
+}
+
+// The drop-down and the two hidden lists, entry by entry, as "shown|name|folder".
+QStringList rows(const QComboBox& box, const TrackList& list) {
+    QStringList out;
+    EXPECT_EQ(box.count(), list.count());
+    EXPECT_EQ(list.fileNames().size(), list.directories().size());
+    for (int i = 0; i < list.count(); ++i) {
+        const TrackList::Entry e = list.Read(i);
+        out << box.itemText(i) + '|' + QString::fromUtf8(e.fileName) + '|' +
+                   QString::fromUtf8(e.directory);
+    }
+    return out;
+}
+
+TEST(TrackList, RemoveAndEmptyKeepTheThreeListsInStep) {
+    QComboBox box;
+    TrackList list(&box);
+    for (const char* n : {"a", "b", "c", "d", "e"}) {
+        list.Append(n, QByteArray(n) + ".mid", QByteArray("/d/") + n);
+    }
+    list.Remove(2);
+    EXPECT_EQ(rows(box, list),
+              QStringList({"a|a.mid|/d/a", "b|b.mid|/d/b", "d|d.mid|/d/d", "e|e.mid|/d/e"}));
+    list.Remove(0);
+    list.Remove(list.count() - 1);
+    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b", "d|d.mid|/d/d"}));
+    list.ReplaceNames(1, "x", "x.wav");
+    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b", "x|x.wav|/d/d"}));
+    EXPECT_EQ(list.FullPath(1), "/d/d/x.wav");
+
+    list.Empty();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_TRUE(list.fileNames().isEmpty());
+    EXPECT_TRUE(list.directories().isEmpty());
+    EXPECT_EQ(list.Selected(), -1);
+}
+
+TEST(TrackList, SelectionIsOnlyTheCallersToMake) {
+    QComboBox box;
+    TrackList list(&box);
+    QSignalSpy changes(&box, &QComboBox::currentIndexChanged);
+    list.Select(0);
+    EXPECT_EQ(list.Selected(), -1);
+    list.Append("a", "a.mid", "/d");
+    EXPECT_EQ(list.Selected(), -1);  // a combo box would select its first item by itself
+    list.Append("b", "b.mid", "/d");
+    list.Select(1);
+    EXPECT_EQ(list.Selected(), 1);
+    list.Append("c", "c.mid", "/d");
+    EXPECT_EQ(list.Selected(), 1);
+    list.Select(5);
+    EXPECT_EQ(list.Selected(), -1);
+    list.Select(2);
+    list.Select(-1);
+    EXPECT_EQ(list.Selected(), -1);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+}  // namespace
+}  // namespace tunelet
