@@ -20,9 +20,8 @@ echo "Filesystem of the tree: $(df --output=source,fstype "$WORK" | tail -1)"
 python3 bench/make_tree.py "$ROOT"
 echo "$(find "$ROOT" -type d | wc -l) folders, $(find "$ROOT" -type f | wc -l) files"
 
-run_find() { find "$ROOT" -xdev -type f \( -iname '*.mid' -o -iname '*.wav' \); }
+source bench/tree_common.sh
 now_ns() { date +%s%N; }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 run_find >/dev/null
 "$BENCH" "$ROOT" >/dev/null 2>&1
@@ -48,18 +47,5 @@ echo "median: window process $m_window ms, click $m_click ms, find $m_theirs ms"
 awk -v a="$m_window" -v c="$m_click" -v b="$m_theirs" \
     'BEGIN { printf "ratio window process/find: %.2f; click/find: %.2f\n", a / b, c / b }'
 
-# Left out on purpose: hidden files, files in hidden folders, read-only files, and anything
-# behind a symbolic link or a mount point.
-"$BENCH" "$ROOT" 2>/dev/null | sort >"$WORK/ours"
-run_find | sort >"$WORK/find-all"
-find "$ROOT" -xdev -mindepth 1 -name '.*' -prune -o -type f -perm -u=w \
-    \( -iname '*.mid' -o -iname '*.wav' \) -print | sort >"$WORK/find-expected"
-echo "find found $(wc -l <"$WORK/find-all"), of which $(wc -l <"$WORK/find-expected") are" \
-    "neither hidden, in a hidden folder nor read-only; the window listed $(wc -l <"$WORK/ours")"
-if cmp -s "$WORK/ours" "$WORK/find-expected"; then
-    echo "check: PASS (same files)"
-else
-    echo "check: FAIL"
-    diff "$WORK/ours" "$WORK/find-expected" | head -20
-    exit 1
-fi
+"$BENCH" "$ROOT" 2>/dev/null >"$WORK/ours"
+check_same_files "$WORK/ours" window

@@ -18,7 +18,7 @@ echo "Generating the tree in $ROOT ..."
 python3 bench/make_tree.py "$ROOT"
 echo "$(find "$ROOT" -type d | wc -l) folders, $(find "$ROOT" -type f | wc -l) files"
 
-run_find() { find "$ROOT" -xdev -type f \( -iname '*.mid' -o -iname '*.wav' \); }
+source bench/tree_common.sh
 # Milliseconds of wall time of one run of the given command, output discarded.
 time_ms() {
     local start end
@@ -27,7 +27,6 @@ time_ms() {
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 # Warm the cache, then alternate the contenders so that load from elsewhere hits both alike.
 run_find >/dev/null
@@ -48,18 +47,5 @@ echo "median: scan $m_ours ms, find $m_theirs ms, uncached scan $m_uncached ms"
 awk -v a="$m_ours" -v b="$m_theirs" -v c="$m_uncached" \
     'BEGIN { printf "ratio scan/find: %.2f (goal <= 0.60); uncached/find: %.2f\n", a / b, c / b }'
 
-# The scan leaves out on purpose what its exact attribute tests exclude: hidden files, files in
-# hidden folders, read-only files, and anything behind a symbolic link or a mount point.
-"$SCAN" "$ROOT" 2>/dev/null | sort >"$WORK/ours"
-run_find | sort >"$WORK/find-all"
-find "$ROOT" -xdev -mindepth 1 -name '.*' -prune -o -type f -perm -u=w \
-    \( -iname '*.mid' -o -iname '*.wav' \) -print | sort >"$WORK/find-expected"
-echo "find found $(wc -l <"$WORK/find-all"), of which $(wc -l <"$WORK/find-expected") are" \
-    "neither hidden, in a hidden folder nor read-only; the scan found $(wc -l <"$WORK/ours")"
-if cmp -s "$WORK/ours" "$WORK/find-expected"; then
-    echo "check: PASS (same files)"
-else
-    echo "check: FAIL"
-    diff "$WORK/ours" "$WORK/find-expected" | head -20
-    exit 1
-fi
+"$SCAN" "$ROOT" 2>/dev/null >"$WORK/ours"
+check_same_files "$WORK/ours" scan
