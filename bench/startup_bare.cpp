@@ -2,6 +2,7 @@
 // yardstick for the player's start-up.
 #include "firstpaint.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>

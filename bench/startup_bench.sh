@@ -8,12 +8,8 @@ BUILD="${1:-build}"
 RUNS="${2:-21}"
 cmake --build "$BUILD" --target startup_tunelet startup_bare >/dev/null
 
-measure() {  # prints "wall_ms peak_kb" for one run of $1
-    local out start end
-    start=$(date +%s%N)
-    out=$( { /usr/bin/time -f '%M' "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-    end=$(date +%s%N)
-    echo "$(((end - start) / 1000000)) $out"
+measure() {  # prints "ms_to_first_paint peak_kb" for one run of $1
+    TUNELET_BENCH_T0=$(date +%s%N) "$1" 2>/dev/null
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -27,9 +23,9 @@ run_set() {  # $1: label
     local tw bw tp bp
     tw=$(printf '%s\n' "${t[@]}" | median); bw=$(printf '%s\n' "${b[@]}" | median)
     tp=$(printf '%s\n' "${tm[@]}" | median); bp=$(printf '%s\n' "${bm[@]}" | median)
-    printf '%-10s tunelet %6.1f ms %7.1f MB | bare %6.1f ms %7.1f MB | ratio time %.2f, memory %.2f\n' \
-        "$1" "$tw" "$(echo "$tp / 1024" | bc -l)" "$bw" "$(echo "$bp / 1024" | bc -l)" \
-        "$(echo "$tw / $bw" | bc -l)" "$(echo "$tp / $bp" | bc -l)"
+    awk -v l="$1" -v tw="$tw" -v bw="$bw" -v tp="$tp" -v bp="$bp" 'BEGIN {
+        printf "%-10s tunelet %6.1f ms %6.1f MB | bare %6.1f ms %6.1f MB | ratio time %.2f, memory %.2f\n",
+            l, tw, tp / 1024, bw, bp / 1024, tw / bw, tp / bp }'
 }
 
 QT_QPA_PLATFORM=offscreen run_set offscreen

@@ -283,3 +283,49 @@ TEST(AboutWindow, OpensFromSetupOnTheMainWindowsCorner) {
 
 }  // namespace
 }  // namespace tunelet
+
+namespace tunelet {
+namespace {
+
+TEST(SetupWindow, EverySettingSurvivesARestart) {
+    QByteArray stored;
+    {
+        testing::Windows first;
+        first.show();
+        inSetup(first, [](TfrmSetup& s) {
+            s.rgpFileTypeItems->button(2)->setChecked(true);
+            s.ckbContinue->setChecked(true);
+            s.ckbAllRepeat->setChecked(true);
+            s.ckbRepeat->setChecked(true);
+            s.chkAutoFind->setChecked(true);
+            s.chkAutoPlay->setChecked(true);
+            s.chkFront->setChecked(true);
+            s.cmdOk->click();
+        });
+        first.main().close();
+        stored = first.readIni();
+    }
+    testing::Windows second;
+    second.writeIni(stored);
+    second.show();
+    TfrmMain& m = second.main();
+    EXPECT_EQ(F::intFileType(m), 2);
+    EXPECT_EQ(F::intContinue(m), 1);
+    EXPECT_EQ(F::intAllRepeat(m), 1);
+    EXPECT_EQ(F::intRepeat(m), 1);
+    EXPECT_EQ(F::intAutoFind(m), 1);
+    EXPECT_EQ(F::intAutoPlay(m), 1);
+    EXPECT_EQ(F::intFront(m), 1);
+    EXPECT_EQ(second.panel(1), "C");
+    EXPECT_EQ(second.panel(2), "R");
+    inSetup(second, [](TfrmSetup& s) {
+        EXPECT_EQ(s.fileTypeIndex(), 2);
+        for (QCheckBox* box : {s.ckbContinue, s.ckbAllRepeat, s.ckbRepeat, s.chkAutoFind,
+                               s.chkAutoPlay, s.chkFront}) {
+            EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+        }
+    });
+}
+
+}  // namespace
+}  // namespace tunelet
