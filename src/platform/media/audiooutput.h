@@ -23,7 +23,7 @@ class AudioOutput {
     AudioOutput() = default;
 };
 
-// The sound card of this machine (through SDL).
+// The sound card of this machine (through SDL); the audio module is loaded at its first start().
 std::unique_ptr<AudioOutput> makeSystemAudioOutput();
 
 }  // namespace tunelet::media

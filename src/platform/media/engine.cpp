@@ -1,14 +1,12 @@
 #include "platform/media/engine.h"
 
 #include "platform/error.h"
+#include "platform/media/audiobackend.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/device.h"
 #include "platform/media/mediafile.h"
 #include "platform/media/messages.h"
-#include "platform/media/mididevice.h"
 #include "platform/media/midifile.h"
-#include "platform/media/soundfontcache.h"
-#include "platform/media/wavedevice.h"
 
 #include <algorithm>
 
@@ -56,15 +54,18 @@ void Engine::requireOpenLocked() const {
 
 std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
     MediaFile file(path);
+    // Loaded ahead of the output, so that a missing module is told as such and not as a
+    // missing sound device.
+    AudioBackend& backend = audioBackend();
     if (!output_ || !output_->start(*this)) {
         fail(messages::kNoSoundDevice);
     }
     const int rateHz = output_->sampleRateHz();
     if (file.isMidi()) {
         const MidiFile midi = MidiFile::parse(file.readAll());
-        return std::make_unique<MidiDevice>(SoundFontCache::instance().get(rateHz), midi);
+        return backend.openMidi(midi, rateHz);
     }
-    return std::make_unique<WaveDevice>(file.takeDescriptor(), rateHz);
+    return backend.openWave(file.takeDescriptor(), rateHz);
 }
 
 void Engine::open(const QByteArray& path) {
@@ -166,7 +167,11 @@ void Engine::seek(int positionMs) {
 }
 
 void Engine::preloadSoundFont() {
-    SoundFontCache::instance().preload(kPreloadRateHz);
+    try {
+        audioBackend().preloadSoundFont(kPreloadRateHz);
+    } catch (const Error&) {
+        // Only a head start: the open that needs the module tells the user it is missing.
+    }
 }
 
 void Engine::render(float* out, int frameCount) noexcept {

@@ -12,6 +12,8 @@ inline constexpr const char* kNoSoundDevice = "サウンド デバイスを開�
 inline constexpr const char* kNoSoundFont =
     "SoundFont がインストールされていないため MIDI を再生できません。";
 inline constexpr const char* kBadSoundFont = "SoundFont を読み込めません。";
+inline constexpr const char* kNoAudioModule =
+    "音声モジュール (libtunelet_audio.so) を読み込めないため再生できません。";
 inline constexpr const char* kSynthFailed = "MIDI シンセサイザーを準備できません。";
 
 }  // namespace tunelet::media::messages

@@ -1,10 +1,9 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/error.h"
+#include "platform/media/audiobackend.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/messages.h"
-#include "platform/media/soundfontcache.h"
-#include "platform/media/soundfontsynth.h"
 #include "support/media_fixtures.h"
 
 #include <QCoreApplication>
@@ -19,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <random>
 
@@ -216,13 +216,10 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
                                                .endOfTrack(0)
                                                .chunk()});
     open(write("a.mid", file));
-    fluid_synth_t* synth = SoundFontCache::instance().get(kRateHz)->synth();
-    const auto state = [synth] {
-        int font = 0, bank = 0, program = 0, volume = 0, bend = 0;
-        fluid_synth_get_program(synth, 0, &font, &bank, &program);
-        fluid_synth_get_cc(synth, 0, 7, &volume);
-        fluid_synth_get_pitch_bend(synth, 0, &bend);
-        return std::array<int, 3>{program, volume, bend};
+    // The synth the module's engine plays on, read through the same backend.
+    const auto state = [] {
+        const SynthChannelState s = audioBackend().synthChannelState(kRateHz, 0);
+        return std::array<int, 3>{s.program, s.volume, s.pitchBend};
     };
     player_->play();
     clock_->advance(900);

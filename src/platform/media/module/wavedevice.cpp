@@ -1,4 +1,4 @@
-#include "platform/media/wavedevice.h"
+#include "platform/media/module/wavedevice.h"
 
 #include "platform/error.h"
 #include "platform/media/messages.h"

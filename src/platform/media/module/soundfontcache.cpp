@@ -1,6 +1,6 @@
-#include "platform/media/soundfontcache.h"
+#include "platform/media/module/soundfontcache.h"
 
-#include "platform/media/soundfontsynth.h"
+#include "platform/media/module/soundfontsynth.h"
 
 #include <fluidsynth.h>
 

@@ -1,4 +1,4 @@
-#include "platform/media/sdlaudiooutput.h"
+#include "platform/media/module/sdlaudiooutput.h"
 
 #include "platform/media/audiosource.h"
 
@@ -10,10 +10,6 @@ constexpr Uint16 kBufferFrames = 1024;
 constexpr int kStereo = 2;
 constexpr int kBytesPerFrame = kStereo * static_cast<int>(sizeof(float));
 }  // namespace
-
-std::unique_ptr<AudioOutput> makeSystemAudioOutput() {
-    return std::make_unique<SdlAudioOutput>();
-}
 
 SdlAudioOutput::~SdlAudioOutput() {
     if (device_ != 0) {

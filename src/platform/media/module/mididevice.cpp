@@ -1,7 +1,7 @@
-#include "platform/media/mididevice.h"
+#include "platform/media/module/mididevice.h"
 
 #include "platform/media/midifile.h"
-#include "platform/media/soundfontsynth.h"
+#include "platform/media/module/soundfontsynth.h"
 
 #include <algorithm>
 #include <array>

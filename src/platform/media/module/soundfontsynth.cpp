@@ -1,4 +1,4 @@
-#include "platform/media/soundfontsynth.h"
+#include "platform/media/module/soundfontsynth.h"
 
 #include "platform/error.h"
 #include "platform/media/messages.h"

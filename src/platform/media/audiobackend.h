@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/media/uniquefd.h"
+
+#include <memory>
+
+namespace tunelet::media {
+
+class AudioOutput;
+class Device;
+class MidiFile;
+
+// What one channel of the shared synth has in force, as a program change, CC 7 and a pitch bend
+// left it.
+struct SynthChannelState {
+    int program = 0;
+    int volume = 0;
+    int pitchBend = 0;
+    bool operator==(const SynthChannelState&) const = default;
+};
+
+// Everything that needs the audio libraries (FluidSynth, libsndfile, SDL). It lives in a module
+// of its own that is loaded at the first use, so that starting the program does not pay for those
+// libraries and their dependencies. Calls may come from any thread.
+class AudioBackend {
+  public:
+    virtual ~AudioBackend() = default;
+    AudioBackend(const AudioBackend&) = delete;
+    AudioBackend& operator=(const AudioBackend&) = delete;
+
+    // The sequencer on the shared synth for rateHz; throws tunelet::Error (no SoundFont...).
+    virtual std::unique_ptr<Device> openMidi(const MidiFile& file, int rateHz) = 0;
+    // The wave device reading the open file; throws tunelet::Error when it cannot be decoded.
+    virtual std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) = 0;
+    // The sound card, through SDL.
+    virtual std::unique_ptr<AudioOutput> makeSystemOutput() = 0;
+    // Starts loading the synth for rateHz on a background thread unless loaded or loading.
+    virtual void preloadSoundFont(int rateHz) = 0;
+    // Waits for the synth for rateHz and reads one channel's state; for checks from outside.
+    virtual SynthChannelState synthChannelState(int rateHz, int channel) = 0;
+
+  protected:
+    AudioBackend() = default;
+};
+
+// The backend, its module loaded on the first call; thread-safe. Throws tunelet::Error when the
+// module cannot be loaded (a later call tries again). The module is never unloaded.
+AudioBackend& audioBackend();
+
+// The module exports one extern "C" function of this type under kAudioBackendFactoryName; it
+// returns the module's backend, which lives as long as the process.
+using AudioBackendFactory = AudioBackend*();
+inline constexpr const char* kAudioBackendFactoryName = "tunelet_audio_backend";
+
+}  // namespace tunelet::media

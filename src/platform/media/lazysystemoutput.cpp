@@ -1,0 +1,24 @@
+#include "platform/media/lazysystemoutput.h"
+
+#include "platform/media/audiobackend.h"
+
+namespace tunelet::media {
+
+std::unique_ptr<AudioOutput> makeSystemAudioOutput() {
+    return std::make_unique<LazySystemOutput>();
+}
+
+LazySystemOutput::~LazySystemOutput() = default;
+
+bool LazySystemOutput::start(AudioSource& source) {
+    if (!output_) {
+        output_ = audioBackend().makeSystemOutput();
+    }
+    return output_->start(source);
+}
+
+int LazySystemOutput::sampleRateHz() const {
+    return output_ ? output_->sampleRateHz() : 0;
+}
+
+}  // namespace tunelet::media

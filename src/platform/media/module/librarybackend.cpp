@@ -1,0 +1,47 @@
+#include "platform/media/module/librarybackend.h"
+
+#include "platform/media/module/mididevice.h"
+#include "platform/media/module/sdlaudiooutput.h"
+#include "platform/media/module/soundfontcache.h"
+#include "platform/media/module/soundfontsynth.h"
+#include "platform/media/module/wavedevice.h"
+
+#include <type_traits>
+
+namespace tunelet::media {
+
+std::unique_ptr<Device> LibraryBackend::openMidi(const MidiFile& file, int rateHz) {
+    return std::make_unique<MidiDevice>(SoundFontCache::instance().get(rateHz), file);
+}
+
+std::unique_ptr<Device> LibraryBackend::openWave(UniqueFd file, int rateHz) {
+    return std::make_unique<WaveDevice>(std::move(file), rateHz);
+}
+
+std::unique_ptr<AudioOutput> LibraryBackend::makeSystemOutput() {
+    return std::make_unique<SdlAudioOutput>();
+}
+
+void LibraryBackend::preloadSoundFont(int rateHz) {
+    SoundFontCache::instance().preload(rateHz);
+}
+
+SynthChannelState LibraryBackend::synthChannelState(int rateHz, int channel) {
+    fluid_synth_t* synth = SoundFontCache::instance().get(rateHz)->synth();
+    int font = 0;
+    int bank = 0;
+    SynthChannelState state;
+    fluid_synth_get_program(synth, channel, &font, &bank, &state.program);
+    fluid_synth_get_cc(synth, channel, 7, &state.volume);
+    fluid_synth_get_pitch_bend(synth, channel, &state.pitchBend);
+    return state;
+}
+
+}  // namespace tunelet::media
+
+tunelet::media::AudioBackend* tunelet_audio_backend() {
+    static_assert(
+        std::is_same_v<decltype(tunelet_audio_backend), tunelet::media::AudioBackendFactory>);
+    static tunelet::media::LibraryBackend backend;
+    return &backend;
+}

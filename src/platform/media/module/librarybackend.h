@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/media/audiobackend.h"
+
+namespace tunelet::media {
+
+// The backend inside the audio module: the devices and the output built on FluidSynth,
+// libsndfile and SDL, with the module's one SoundFont cache.
+class LibraryBackend final : public AudioBackend {
+  public:
+    LibraryBackend() = default;
+
+    std::unique_ptr<Device> openMidi(const MidiFile& file, int rateHz) override;
+    std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) override;
+    std::unique_ptr<AudioOutput> makeSystemOutput() override;
+    void preloadSoundFont(int rateHz) override;
+    SynthChannelState synthChannelState(int rateHz, int channel) override;
+};
+
+}  // namespace tunelet::media
+
+// The module's one exported symbol (see AudioBackendFactory).
+extern "C" __attribute__((visibility("default"))) tunelet::media::AudioBackend*
+tunelet_audio_backend();
