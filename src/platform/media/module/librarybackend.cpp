@@ -10,6 +10,10 @@
 
 namespace tunelet::media {
 
+namespace {
+constexpr int kChannelVolume = 7;
+}  // namespace
+
 std::unique_ptr<Device> LibraryBackend::openMidi(const MidiFile& file, int rateHz) {
     return std::make_unique<MidiDevice>(SoundFontCache::instance().get(rateHz), file);
 }
@@ -32,7 +36,7 @@ SynthChannelState LibraryBackend::synthChannelState(int rateHz, int channel) {
     int bank = 0;
     SynthChannelState state;
     fluid_synth_get_program(synth, channel, &font, &bank, &state.program);
-    fluid_synth_get_cc(synth, channel, 7, &state.volume);
+    fluid_synth_get_cc(synth, channel, kChannelVolume, &state.volume);
     fluid_synth_get_pitch_bend(synth, channel, &state.pitchBend);
     return state;
 }
