@@ -1,10 +1,11 @@
 #include "windows/common/windowstyle.h"
 
+#include "windows/common/programicon_pixels.h"
+
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <QWindow>
-
-// Resources of a static library must be registered by hand, outside any namespace.
-static void registerResources() { Q_INIT_RESOURCE(resources); }
 
 namespace tunelet {
 
@@ -16,9 +17,9 @@ QFont windowFont() {
 }
 
 QIcon programIcon() {
-    static const bool registered = (registerResources(), true);
-    Q_UNUSED(registered);
-    return QIcon(QStringLiteral(":/tunelet.png"));
+    const QImage image(reinterpret_cast<const uchar*>(kProgramIconArgb), kProgramIconSize,
+                       kProgramIconSize, QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 void setStayOnTop(QWidget* window, bool onTop) {
