@@ -39,6 +39,11 @@ void writeWav(const QString& path, int sampleRateHz, int channels,
               const std::vector<float>& samples, bool asFloat = false);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// The frame at which ms milliseconds of audio begin, at the manual clock's default rate.
+inline std::int64_t frameAt(int ms, int rateHz = 44100) {
+    return static_cast<std::int64_t>(ms) * rateHz / 1000;
+}
+
 // Peak absolute sample value of interleaved stereo frames [fromFrame, toFrame).
 float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame);
 

@@ -17,6 +17,7 @@
 namespace tunelet::media {
 namespace {
 
+using testing::frameAt;
 using testing::midiFile;
 using testing::MidiTrack;
 using testing::peak;
@@ -28,10 +29,6 @@ bool mapped(const std::string& name) {
     const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
     EXPECT_FALSE(text.empty());
     return text.find(name) != std::string::npos;
-}
-
-std::int64_t frameAt(int ms) {
-    return static_cast<std::int64_t>(ms) * kRateHz / 1000;
 }
 
 // One test, so that nothing has opened a file before it looks.

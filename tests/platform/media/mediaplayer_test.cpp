@@ -25,16 +25,13 @@
 namespace tunelet::media {
 namespace {
 
+using testing::frameAt;
 using testing::midiFile;
 using testing::MidiTrack;
 using testing::peak;
 
 constexpr int kRateHz = ManualClockOutput::kDefaultRateHz;
 constexpr float kAudible = 1e-3F;
-
-std::int64_t frameAt(int ms) {
-    return static_cast<std::int64_t>(ms) * kRateHz / 1000;
-}
 
 // 120 BPM at 480 ticks per quarter: 480 ticks = 500 ms. A note from 0 to 500 ms, then quiet
 // until the end of the track at 3000 ms.
