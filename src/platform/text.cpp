@@ -31,18 +31,25 @@ std::optional<QString> fromCp932(const QByteArray& bytes) {
     return QString::fromUtf8(out);
 }
 
+// The text when bytes are valid UTF-8, decoded once.
+std::optional<QString> fromStrictUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool isUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);  // decoding is lazy until converted
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    return fromStrictUtf8(bytes).has_value();
 }
 
 QString decodeName(const QByteArray& bytes) {
-    if (isUtf8(bytes)) {
-        return QString::fromUtf8(bytes);
+    if (auto text = fromStrictUtf8(bytes)) {
+        return *text;
     }
     if (auto text = fromCp932(bytes)) {
         return *text;

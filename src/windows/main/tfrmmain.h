@@ -55,6 +55,7 @@ class TfrmMain : public QWidget {
   public:
     static constexpr int kDesignLeft = 181;
     static constexpr int kDesignTop = 110;
+    static constexpr auto kSetupSection = "SETUP";  // the one section of setup.ini
 
     explicit TfrmMain(MainWindowServices services, QWidget* parent = nullptr);
     ~TfrmMain() override;
@@ -146,13 +147,18 @@ class TfrmMain : public QWidget {
 
     void readSettings();
     void writeSetting(const QByteArray& key, int value);
+    void writeSetting(const QByteArray& key, const QByteArray& value);
     void applyStayOnTop();
     void flashWindow();
     void StartTrack();
-    void GetDirList(QList<QByteArray>& list, const QByteArray& directory);
+    // The folder listings come from cache, which serves this Find's later passes too.
+    void GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
+                    const QByteArray& directory);
     void stopAtTrackEnd();
     void stepTrack(int step);
     [[nodiscard]] QByteArray setupIniPath() const;
+    // The folder of entry 0 as the path field shows it; empty when the list is.
+    [[nodiscard]] QString topDirectory() const;
 
     MainWindowServices services_;
     TrackList trackList_;
@@ -161,7 +167,6 @@ class TfrmMain : public QWidget {
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     bool flashState_ = false;
-    platform::DirectoryCache* findCache_ = nullptr;  // the listings of the Find that runs
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

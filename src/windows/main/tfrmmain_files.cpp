@@ -53,8 +53,7 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     }
     services_.dialogs->showMessage(name + QStringLiteral(" は削除されました。"));
     trackList_.Remove(intDelIndex);
-    txtFilePath->setText(trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory)
-                                                : QString());
+    txtFilePath->setText(topDirectory());
     trackList_.Select(0);
     sbInfo->setPanelText(0, QStringLiteral(" "));
     intNowIndex = 0;

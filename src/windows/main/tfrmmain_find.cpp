@@ -49,7 +49,8 @@ std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteA
 
 }  // namespace
 
-void TfrmMain::GetDirList(QList<QByteArray>& list, const QByteArray& directory) {
+void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
+                          const QByteArray& directory) {
     // Pre-order, as a recursion would list them, but with a stack of our own: a tree nested
     // deeper than the call stack must not bring the program down.
     struct Level {
@@ -57,7 +58,7 @@ void TfrmMain::GetDirList(QList<QByteArray>& list, const QByteArray& directory) 
         size_t next = 0;
     };
     std::vector<Level> stack;
-    stack.push_back({subfolders(*findCache_, withSlash(directory))});
+    stack.push_back({subfolders(cache, withSlash(directory))});
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
@@ -66,7 +67,7 @@ void TfrmMain::GetDirList(QList<QByteArray>& list, const QByteArray& directory) 
         }
         QByteArray folder = level.folders[level.next++];
         list.append(folder);
-        stack.push_back({subfolders(*findCache_, withSlash(folder))});
+        stack.push_back({subfolders(cache, withSlash(folder))});
     }
 }
 
@@ -81,11 +82,9 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     const bool midi = intFileType != 2;
     const bool wav = intFileType != 1;
     platform::DirectoryCache cache(1 + (midi ? 1 : 0) + (wav ? 1 : 0));
-    findCache_ = &cache;
     QList<QByteArray> dirList;
     dirList.append(strFindDrive);
-    GetDirList(dirList, strFindDrive);
-    findCache_ = nullptr;
+    GetDirList(cache, dirList, strFindDrive);
 
     // The window takes no input while the scan runs, but its count must be seen to move.
     QElapsedTimer sinceRepaint;
@@ -126,8 +125,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     sbInfo->setPanelText(0, QString());
     trackList_.Select(0);
     intNowIndex = trackList_.Selected();
-    const QString top =
-        trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
+    const QString top = topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     if (intFileCount < 1) {

@@ -19,25 +19,25 @@
 
 namespace tunelet {
 
-namespace {
-
-constexpr auto kSection = "SETUP";
-
-}  // namespace
-
 QByteArray TfrmMain::setupIniPath() const {
     return services_.programDir + "setup.ini";
 }
 
 void TfrmMain::writeSetting(const QByteArray& key, int value) {
+    writeSetting(key, platform::IntToStr(value));
+}
+
+void TfrmMain::writeSetting(const QByteArray& key, const QByteArray& value) {
     platform::IniFile ini(setupIniPath());
-    ini.WriteString(kSection, key, platform::IntToStr(value));
+    ini.WriteString(kSetupSection, key, value);
 }
 
 void TfrmMain::readSettings() {
     using platform::StrToInt;
     platform::IniFile ini(setupIniPath());
-    auto read = [&ini](const char* key) { return ini.ReadString(kSection, key, QByteArray()); };
+    auto read = [&ini](const char* key) {
+        return ini.ReadString(kSetupSection, key, QByteArray());
+    };
     // Kept here rather than read back from the window, whose frame is not yet known.
     QPoint place(kDesignLeft, kDesignTop);
     try {
@@ -155,8 +155,8 @@ void TfrmMain::FormClose(QObject* /*Sender*/) {
     }
     tmrTime->stop();
     platform::IniFile ini(setupIniPath());
-    ini.WriteString(kSection, "TOP", platform::IntToStr(y()));
-    ini.WriteString(kSection, "LEFT", platform::IntToStr(x()));
+    ini.WriteString(kSetupSection, "TOP", platform::IntToStr(y()));
+    ini.WriteString(kSetupSection, "LEFT", platform::IntToStr(x()));
 }
 
 void TfrmMain::cmdExitClick(QObject* /*Sender*/) {

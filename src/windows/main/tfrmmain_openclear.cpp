@@ -2,7 +2,6 @@
 #include "windows/main/tfrmmain.h"
 
 #include "platform/dialogs.h"
-#include "platform/inifile.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
@@ -36,6 +35,10 @@ SplitPath splitPath(const QByteArray& path) {
 
 }  // namespace
 
+QString TfrmMain::topDirectory() const {
+    return trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
+}
+
 void TfrmMain::cboFileNameChange(QObject* /*Sender*/) {
     const int index = trackList_.Selected();
     if (trackList_.contains(index)) {
@@ -63,12 +66,11 @@ void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
     intFileCount = intFileCount + 1;
     trackList_.Select(0);
     intNowIndex = trackList_.Selected();
-    const QString top = platform::decodeName(trackList_.Read(0).directory);
+    const QString top = topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     cboFileName->setEnabled(true);
-    platform::IniFile ini(setupIniPath());
-    ini.WriteString("SETUP", "DIR", strOpenDir);
+    writeSetting("DIR", strOpenDir);
 }
 
 void TfrmMain::cmdClearClick(QObject* /*Sender*/) {

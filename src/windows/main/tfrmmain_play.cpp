@@ -29,8 +29,9 @@ void TfrmMain::StartTrack() {
     sbInfo->setPanelText(0, playing);
     tkbPosition->setToolTip(playing);
     strNowPath = entry.directory;
-    txtFilePath->setText(platform::decodeName(strNowPath));
-    txtFilePath->setToolTip(platform::decodeName(strNowPath));
+    const QString folder = platform::decodeName(strNowPath);
+    txtFilePath->setText(folder);
+    txtFilePath->setToolTip(folder);
     mpPlayer->setFileName(strNowPath + '/' + strNowName);
     mpPlayer->open();
     intPlayLength = mpPlayer->length();
@@ -116,6 +117,9 @@ void TfrmMain::stopAtTrackEnd() {
     tmrTime->stop();
     tkbPosition->setPosition(0);
     tkbPosition->setEnabled(false);
+    sbInfo->setPanelText(0, QString());
+    tkbPosition->setToolTip(QString());
+    intPlayState = 0;
 }
 
 void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
@@ -130,9 +134,6 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     }
     if (intContinue != 1) {
         stopAtTrackEnd();
-        sbInfo->setPanelText(0, QString());
-        tkbPosition->setToolTip(QString());
-        intPlayState = 0;
         return;
     }
     intNowIndex = intNowIndex + 1;
@@ -147,13 +148,9 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     // The end of the list: back to the top, stopped, unless the whole list repeats.
     stopAtTrackEnd();
     trackList_.Select(0);
-    const QString top =
-        trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
+    const QString top = topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
-    sbInfo->setPanelText(0, QString());
-    tkbPosition->setToolTip(QString());
-    intPlayState = 0;
     if (intAllRepeat == 1) {
         cmdPlayClick(nullptr);
     }

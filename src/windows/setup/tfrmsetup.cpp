@@ -215,7 +215,7 @@ void TfrmSetup::cmdOkClick(QObject* /*Sender*/) {
         {"FRONT", m.intFront},
     };
     for (const auto& [key, value] : keys) {
-        ini.WriteString("SETUP", key, platform::IntToStr(value));
+        ini.WriteString(TfrmMain::kSetupSection, key, platform::IntToStr(value));
     }
     close();
 }
