@@ -125,7 +125,7 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
             EXPECT_FALSE(w.setup().ckbAllRepeat->isEnabled());
             EXPECT_FALSE(w.setup().ckbAllRepeat->isChecked());
         }
-        // Nothing is read again, and nothing was shown.
+        // A bad file falls back silently: no box is shown.
         EXPECT_TRUE(w.dialogs.shown.isEmpty());
     }
 }
