@@ -102,8 +102,11 @@ std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir,
 void DirListing::add(int fd, const struct stat& self, const struct stat* parent, const dirent64& d,
                      const NamePattern& pattern, int mask) {
     const QByteArrayView name(d.d_name);
-    Entry entry{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
-                isHiddenName(name) ? faHidden : 0, -1};
+    Entry entry{static_cast<std::uint32_t>(names_.size()),
+                static_cast<std::uint32_t>(name.size()),
+                isHiddenName(name) ? faHidden : 0,
+                -1,
+                {}};
     names_.append(name);
     const bool unknownType = d.d_type == DT_UNKNOWN;
     entry.known |= unknownType ? 0 : typeAttributes(d.d_type);
@@ -122,6 +125,7 @@ void DirListing::add(int fd, const struct stat& self, const struct stat* parent,
                 entry.known |= typeAttributes(st.st_mode);
             }
             entry.full = attributesOf(st, entry.known, self.st_dev);
+            entry.identity = {st.st_dev, st.st_ino};
         } else if (unknownType) {
             entry.known |= faSysFile;  // gone already: certainly not a file or folder to use
         }
@@ -157,8 +161,16 @@ int DirListing::attributes(std::size_t i) {
             }
         }
         entry.full = found ? attributesOf(st, entry.known, device_) : entry.known;
+        if (found) {
+            entry.identity = {st.st_dev, st.st_ino};
+        }
     }
     return entry.full;
+}
+
+FileIdentity DirListing::identity(std::size_t i) {
+    (void)attributes(i);
+    return entries_[i].identity;
 }
 
 bool DirListing::selected(std::size_t i, const NamePattern& pattern, int mask) const {

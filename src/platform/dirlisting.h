@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileidentity.h"
 #include "platform/namepattern.h"
 
 #include <QByteArray>
@@ -36,6 +37,8 @@ class DirListing {
     [[nodiscard]] int knownAttributes(std::size_t i) const { return entries_[i].known; }
     // The whole set; may lstat the entry once.
     [[nodiscard]] int attributes(std::size_t i);
+    // The device and inode the lstat behind attributes() found; unknown when it found nothing.
+    [[nodiscard]] FileIdentity identity(std::size_t i);
     // Whether a search with this pattern and mask returns entry i.
     [[nodiscard]] bool selected(std::size_t i, const NamePattern& pattern, int mask) const;
 
@@ -47,6 +50,7 @@ class DirListing {
         std::uint32_t length = 0;
         int known = 0;
         int full = -1;  // -1 until looked up
+        FileIdentity identity;
     };
 
     explicit DirListing(QByteArray dir) : dir_(std::move(dir)) {}

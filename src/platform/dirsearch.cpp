@@ -38,6 +38,10 @@ int SearchRec::attr() const {
     return listing_ && index_ < listing_->size() ? listing_->attributes(index_) : 0;
 }
 
+FileIdentity SearchRec::identity() const {
+    return listing_ && index_ < listing_->size() ? listing_->identity(index_) : FileIdentity{};
+}
+
 bool SearchRec::attrIs(int set) const {
     if (!listing_ || index_ >= listing_->size()) {
         return set == 0;

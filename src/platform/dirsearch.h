@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileidentity.h"
 #include "platform/namepattern.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ class SearchRec {
     // attr() == set, but answered without an lstat when the entry type already rules it out;
     // use it to pick folders (faDirectory) or plain files (faArchive) from a large listing.
     [[nodiscard]] bool attrIs(int set) const;
+    // The file the entry's name stood for when attr() looked: what a later delete checks.
+    [[nodiscard]] FileIdentity identity() const;
 
   private:
     friend int FindFirst(const QByteArray&, int, SearchRec&);

@@ -17,7 +17,8 @@ constexpr int kDisplayBytesRole = Qt::UserRole;
 TrackList::TrackList(QComboBox* cboFileName) : cboFileName_(cboFileName) {}
 
 void TrackList::Append(const QByteArray& displayName, const QByteArray& fileName,
-                       const QByteArray& directory) {
+                       const QByteArray& directory, platform::FileIdentity identity) {
+    identities_.append(identity);
     moFilePath_.append(directory);
     moFileName_.append(fileName);
     const QSignalBlocker blocker(cboFileName_);
@@ -51,6 +52,7 @@ void TrackList::Remove(int i) {
     }
     moFileName_.removeAt(i);
     moFilePath_.removeAt(i);
+    identities_.removeAt(i);
 }
 
 void TrackList::Empty() {
@@ -60,6 +62,7 @@ void TrackList::Empty() {
     }
     moFileName_.clear();
     moFilePath_.clear();
+    identities_.clear();
 }
 
 void TrackList::Select(int i) {

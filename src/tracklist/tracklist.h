@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileidentity.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -20,8 +22,9 @@ class TrackList {
 
     explicit TrackList(QComboBox* cboFileName);
 
+    // identity: the file the name stood for when it was listed, checked before a delete or rename.
     void Append(const QByteArray& displayName, const QByteArray& fileName,
-                const QByteArray& directory);
+                const QByteArray& directory, platform::FileIdentity identity = {});
     [[nodiscard]] Entry Read(int i) const;
     [[nodiscard]] QByteArray FullPath(int i) const;
     void ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName);
@@ -35,11 +38,13 @@ class TrackList {
     // The hidden lists, for tests and checks of the invariant.
     [[nodiscard]] const QList<QByteArray>& fileNames() const { return moFileName_; }
     [[nodiscard]] const QList<QByteArray>& directories() const { return moFilePath_; }
+    [[nodiscard]] platform::FileIdentity identity(int i) const { return identities_.at(i); }
 
   private:
     QComboBox* cboFileName_;
     QList<QByteArray> moFileName_;
     QList<QByteArray> moFilePath_;
+    QList<platform::FileIdentity> identities_;  // in step with the two lists above
 };
 
 }  // namespace tunelet

@@ -45,7 +45,7 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
     }
 }
 
-// The drop-down and the two hidden lists, entry by entry, as "shown|name|folder".
+// The drop-down and the hidden lists, entry by entry, as "shown|name|folder|inode".
 QStringList rows(const QComboBox& box, const TrackList& list) {
     QStringList out;
     EXPECT_EQ(box.count(), list.count());
@@ -53,7 +53,7 @@ QStringList rows(const QComboBox& box, const TrackList& list) {
     for (int i = 0; i < list.count(); ++i) {
         const TrackList::Entry e = list.Read(i);
         out << box.itemText(i) + '|' + QString::fromUtf8(e.fileName) + '|' +
-                   QString::fromUtf8(e.directory);
+                   QString::fromUtf8(e.directory) + '|' + QString::number(list.identity(i).inode);
     }
     return out;
 }
@@ -61,17 +61,19 @@ QStringList rows(const QComboBox& box, const TrackList& list) {
 TEST(TrackList, RemoveAndEmptyKeepTheThreeListsInStep) {
     QComboBox box;
     TrackList list(&box);
+    std::uint64_t inode = 1;
     for (const char* n : {"a", "b", "c", "d", "e"}) {
-        list.Append(n, QByteArray(n) + ".mid", QByteArray("/d/") + n);
+        list.Append(n, QByteArray(n) + ".mid", QByteArray("/d/") + n, {7, inode++});
     }
     list.Remove(2);
-    EXPECT_EQ(rows(box, list),
-              QStringList({"a|a.mid|/d/a", "b|b.mid|/d/b", "d|d.mid|/d/d", "e|e.mid|/d/e"}));
+    EXPECT_EQ(rows(box, list), QStringList({"a|a.mid|/d/a|1", "b|b.mid|/d/b|2", "d|d.mid|/d/d|4",
+                                            "e|e.mid|/d/e|5"}));
     list.Remove(0);
     list.Remove(list.count() - 1);
-    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b", "d|d.mid|/d/d"}));
+    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b|2", "d|d.mid|/d/d|4"}));
+    // A rename keeps the file, so it keeps its identity.
     list.ReplaceNames(1, "x", "x.wav");
-    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b", "x|x.wav|/d/d"}));
+    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b|2", "x|x.wav|/d/d|4"}));
     EXPECT_EQ(list.FullPath(1), "/d/d/x.wav");
 
     list.Empty();

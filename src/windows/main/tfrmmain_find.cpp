@@ -98,7 +98,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                         continue;
                     }
                     const QByteArray name = rec.name();
-                    trackList_.Append(platform::displayName(name), name, dir);
+                    trackList_.Append(platform::displayName(name), name, dir, rec.identity());
                     counter = counter + 1;
                     countText = QByteArray::number(addMidi ? midiCount + wavCount : counter);
                     sbInfo->setPanelText(0, QStringLiteral(" ") + QString::fromLatin1(countText) +

@@ -208,7 +208,14 @@ TEST(FindCommand, WalksTheRootThenEachFolderBeforeItsSubfolders) {
     Windows w;
     w.show();
     find(w, tree.root(), 1);
-    EXPECT_EQ(w.main().trackList().directories(), expected);
+    const TrackList& list = w.main().trackList();
+    EXPECT_EQ(list.directories(), expected);
+    // Each entry remembers the very file it was listed for, for a later delete or rename.
+    for (int i = 0; i < list.count(); ++i) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(list.FullPath(i).constData(), &st), 0);
+        EXPECT_EQ(list.identity(i), (platform::FileIdentity{st.st_dev, st.st_ino}));
+    }
 }
 
 TEST(FindCommand, TakesOnlyPlainFoldersAndPlainFiles) {
