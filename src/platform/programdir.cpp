@@ -4,7 +4,10 @@
 #include <QFile>
 
 #include <climits>
+#include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tunelet::platform {
@@ -28,6 +31,31 @@ QByteArray currentDir() {
     }
     dir.truncate(static_cast<qsizetype>(qstrlen(dir.constData())));
     return dir;
+}
+
+QByteArray homeDir() {
+    const QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/')) {
+        return home;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr) {
+        return "/";
+    }
+    return found->pw_dir;
+}
+
+QByteArray installedLibraryDir(const QByteArray& programDir) {
+    return programDir + TUNELET_LIBDIR_FROM_BINDIR "/";
+}
+
+bool isInstalledCopy(const QByteArray& programDir) {
+    struct stat info {};
+    const QByteArray marker = installedLibraryDir(programDir) + "installed";
+    return ::stat(marker.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace tunelet::platform

@@ -2,38 +2,29 @@
 
 #include "platform/error.h"
 #include "platform/media/messages.h"
+#include "platform/programdir.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace tunelet::media {
 
 namespace {
 constexpr const char* kModuleFileName = "libtunelet_audio.so";
 
-// Beside the running program first, so that an installed copy takes its own module; then the
-// build tree's, for the tests and benchmarks, which are built in folders of their own.
-std::vector<std::string> modulePaths() {
-    std::vector<std::string> paths;
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        paths.push_back((program.parent_path() / kModuleFileName).string());
-    }
-#ifdef TUNELET_AUDIO_MODULE
-    if (paths.empty() || paths.front() != TUNELET_AUDIO_MODULE) {
-        paths.emplace_back(TUNELET_AUDIO_MODULE);
-    }
-#endif
-    return paths;
+// An installed copy takes the module the install put beside its marker, a copy run from its own
+// folder the one beside it; never a build tree's or another copy's.
+std::string modulePath() {
+    const QByteArray programDir = platform::programDir();
+    const QByteArray folder = platform::isInstalledCopy(programDir)
+                                  ? platform::installedLibraryDir(programDir)
+                                  : programDir;
+    return (folder + kModuleFileName).toStdString();
 }
 
 std::string lastDlError() {
@@ -42,24 +33,16 @@ std::string lastDlError() {
 }
 
 AudioBackend* loadBackend() {
-    std::string reasons;
-    for (const std::string& path : modulePaths()) {
-        // RTLD_NOW: a module whose libraries are missing fails here, not at its first call.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            reasons += "\n  " + lastDlError();
-            continue;
-        }
-        // Never closed: the backend and the devices it made must outlive every user.
-        void* symbol = dlsym(module, kAudioBackendFactoryName);
-        if (symbol == nullptr) {
-            reasons += "\n  " + path + ": " + lastDlError();
-            continue;
-        }
-        return reinterpret_cast<AudioBackendFactory*>(symbol)();
+    const std::string path = modulePath();
+    // RTLD_NOW: a module whose libraries are missing fails here, not at its first call.
+    // Never closed: the backend and the devices it made must outlive every user.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* symbol = module != nullptr ? dlsym(module, kAudioBackendFactoryName) : nullptr;
+    if (symbol == nullptr) {
+        qWarning("tunelet: no audio module: %s", lastDlError().c_str());
+        throw Error(QString::fromUtf8(messages::kNoAudioModule));
     }
-    qWarning("tunelet: no audio module:%s", reasons.c_str());
-    throw Error(QString::fromUtf8(messages::kNoAudioModule));
+    return reinterpret_cast<AudioBackendFactory*>(symbol)();
 }
 }  // namespace
 
