@@ -11,6 +11,7 @@ BenchWindow::BenchWindow() {
     MainWindowServices services;
     services.dialogs = &dialogs;
     services.programDir = QFile::encodeName(programDir_.path()) + '/';
+    services.setupIniPath = services.programDir + "setup.ini";
     services.audioOutput = std::make_unique<media::ManualClockOutput>();
     services.startVolumeControl = [] {};
     services.sleepMs = [](int) {};

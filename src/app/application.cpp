@@ -4,6 +4,7 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/programdir.h"
 #include "platform/qtdialogs.h"
+#include "platform/settingsplace.h"
 #include "platform/text.h"
 #include "platform/volumecontrol.h"
 #include "platform/volumes.h"
@@ -62,9 +63,12 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
     platform::QtDialogs dialogs;
     try {
+        const platform::SettingsPlaces places = platform::currentSettingsPlaces();
+        platform::prepareSettingsFolder(places);
         MainWindowServices services;
         services.dialogs = &dialogs;
-        services.programDir = platform::programDir();
+        services.programDir = places.programDir;
+        services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
         services.startVolumeControl = platform::startVolumeControl;
         TfrmMain frmMain(std::move(services));

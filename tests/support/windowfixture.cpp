@@ -12,6 +12,7 @@ Windows::Windows() {
     MainWindowServices services;
     services.dialogs = &dialogs;
     services.programDir = programDir();
+    services.setupIniPath = iniPath();
     services.startVolumeControl = [this] { ++volumeControlStarts; };
     services.sleepMs = [this](int ms) { pausesMs.append(ms); };
     auto clock = std::make_unique<media::ManualClockOutput>();

@@ -38,7 +38,8 @@ struct TfrmMainTestAccess;
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
     platform::Dialogs* dialogs = nullptr;
-    QByteArray programDir;  // the program file's folder, ending in "/": setup.ini lives here
+    QByteArray programDir;    // the program file's folder, ending in "/"
+    QByteArray setupIniPath;  // beside the program, or in the user's config folder
     std::unique_ptr<media::AudioOutput> audioOutput;
     std::function<void()> startVolumeControl;
     std::function<void(int ms)> sleepMs;  // the pause at the end of Find

@@ -20,7 +20,7 @@
 namespace tunelet {
 
 QByteArray TfrmMain::setupIniPath() const {
-    return services_.programDir + "setup.ini";
+    return services_.setupIniPath;
 }
 
 void TfrmMain::writeSetting(const QByteArray& key, int value) {
