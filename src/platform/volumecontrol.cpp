@@ -15,6 +15,9 @@ void startVolumeControl() {
         {"pavucontrol", {}},
         {"pavucontrol-qt", {}},
         {"gnome-control-center", {QStringLiteral("sound")}},
+        // Plasma's audio settings; Plasma 5 names the program systemsettings5 in some releases.
+        {"systemsettings", {QStringLiteral("kcm_pulseaudio")}},
+        {"systemsettings5", {QStringLiteral("kcm_pulseaudio")}},
         {"kmix", {}},
     };
     for (const Candidate& c : candidates) {

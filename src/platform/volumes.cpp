@@ -1,5 +1,7 @@
 #include "platform/volumes.h"
 
+#include "platform/programdir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +160,10 @@ std::vector<Volume> listVolumes() {
 QByteArray volumeOf(const QByteArray& path) {
     const QByteArray resolved = realPath(path);
     return volumeOf(resolved.isEmpty() ? path : resolved, readMounts());
+}
+
+QByteArray homeVolume() {
+    return volumeOf(homeDir());
 }
 
 QByteArray volumeOf(const QByteArray& resolvedPath, const std::vector<Volume>& mounts) {

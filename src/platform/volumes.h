@@ -31,4 +31,8 @@ QByteArray volumeOf(const QByteArray& path);
 // The same over the given mounts, for a path that is already absolute and resolved.
 QByteArray volumeOf(const QByteArray& resolvedPath, const std::vector<Volume>& mounts);
 
+// The volume of the user's home folder: where the user's own files live, so what Find searches
+// after every start.
+QByteArray homeVolume();
+
 }  // namespace tunelet::platform

@@ -150,7 +150,6 @@ class TfrmMain : public QWidget {
     void writeSetting(const QByteArray& key, int value);
     void writeSetting(const QByteArray& key, const QByteArray& value);
     void applyStayOnTop();
-    void flashWindow();
     void StartTrack();
     // The folder listings come from cache, which serves this Find's later passes too.
     void GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
@@ -167,7 +166,6 @@ class TfrmMain : public QWidget {
     TfrmAbout* aboutWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
-    bool flashState_ = false;
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

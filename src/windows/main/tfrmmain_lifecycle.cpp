@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/strtoint.h"
+#include "platform/volumes.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
@@ -121,7 +122,7 @@ void TfrmMain::FormShow(QObject* /*Sender*/) {
     }
 
     applyStayOnTop();
-    strFindDrive = "/";
+    strFindDrive = platform::homeVolume();
     opdFileOpen.InitialDir = strOpenDir;
     intPlayState = 0;
     for (QWidget* control : {static_cast<QWidget*>(cboFileName), static_cast<QWidget*>(tkbPosition),

@@ -6,7 +6,6 @@
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,17 +72,9 @@ void TfrmMain::tmrTimeTimer(QObject* /*Sender*/) {
         tmrTime->stop();  // an open failed: there is no position to follow
         return;
     }
+    // No caption flash: a desktop cannot invert a title bar, and an attention request on every
+    // tick becomes a stream of notifications. The playing state reaches the desktop otherwise.
     tkbPosition->setPosition(mpPlayer->position());
-    flashWindow();
-}
-
-void TfrmMain::flashWindow() {
-    // The caption blinks: the attention request is raised on every other tick and lapses before
-    // the next one.
-    flashState_ = !flashState_;
-    if (flashState_) {
-        QApplication::alert(this, tmrTime->interval());
-    }
 }
 
 void TfrmMain::tkbPositionChange(QObject* /*Sender*/) {

@@ -1,3 +1,4 @@
+#include "platform/volumes.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
@@ -16,6 +17,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace tunelet {
 namespace {
@@ -120,7 +124,7 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
             e.openDir == std::string("<program>") ? w.programDir() : QByteArray(e.openDir);
         EXPECT_EQ(F::strOpenDir(m), openDir);
         EXPECT_EQ(m.opdFileOpen.InitialDir, openDir);
-        EXPECT_EQ(F::strFindDrive(m), "/");
+        EXPECT_EQ(F::strFindDrive(m), platform::homeVolume());
         if (e.intContinue != 1) {
             EXPECT_FALSE(w.setup().ckbAllRepeat->isEnabled());
             EXPECT_FALSE(w.setup().ckbAllRepeat->isChecked());
@@ -128,6 +132,32 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
         // A bad file falls back silently: no box is shown.
         EXPECT_TRUE(w.dialogs.shown.isEmpty());
     }
+}
+
+TEST(StartUp, FindSearchesTheVolumeOfTheHomeFolder) {
+    const QByteArray savedHome = qgetenv("HOME");
+    const struct {
+        std::optional<QByteArray> home;
+        QByteArray volume;
+    } cases[] = {
+        {"/proc/self/fd", "/proc"},  // a volume of its own on every system
+        {"/", "/"},
+        // No usable HOME: the password database's home folder.
+        {std::nullopt, platform::volumeOf(QByteArray(getpwuid(getuid())->pw_dir))},
+        {"relative/home", platform::volumeOf(QByteArray(getpwuid(getuid())->pw_dir))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.value_or("<unset>").constData());
+        if (c.home) {
+            qputenv("HOME", *c.home);
+        } else {
+            qunsetenv("HOME");
+        }
+        Windows w;
+        w.show();
+        EXPECT_EQ(F::strFindDrive(w.main()), c.volume);
+    }
+    qputenv("HOME", savedHome);
 }
 
 TEST(StartUp, DirAbsentButNumbersValidLeavesTheOpenFolderEmpty) {

@@ -1,0 +1,56 @@
+#include "platform/volumecontrol.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace tunelet::platform {
+namespace {
+
+// Real programs on a PATH of the test's own: each stand-in writes its name and arguments.
+TEST(VolumeControlTest, StartsTheFirstVolumeControlFoundOnThePath) {
+    const struct {
+        QStringList present;
+        const char* started;  // its command line
+    } cases[] = {
+        {{"kmix", "systemsettings", "pavucontrol"}, "pavucontrol"},
+        {{"kmix", "pavucontrol-qt"}, "pavucontrol-qt"},
+        {{"kmix", "gnome-control-center"}, "gnome-control-center sound"},
+        {{"kmix", "systemsettings"}, "systemsettings kcm_pulseaudio"},  // a stock Plasma
+        {{"kmix", "systemsettings5"}, "systemsettings5 kcm_pulseaudio"},
+        {{"kmix"}, "kmix"},
+    };
+    const QByteArray savedPath = qgetenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        QTemporaryDir bin;
+        const QString log = bin.filePath(QStringLiteral("started.log"));
+        for (const QString& name : c.present) {
+            QFile script(bin.filePath(name));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            // Shell built-ins and full paths only: PATH holds nothing but the stand-ins.
+            const QByteArray to = QFile::encodeName(log);
+            script.write("#!/bin/sh\necho \"${0##*/} $*\" > '" + to + ".part' && /bin/mv '" + to +
+                         ".part' '" + to + "'\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        startVolumeControl();
+        qputenv("PATH", savedPath);
+        // Started detached: it reports when it has run.
+        const QDeadlineTimer patience(30000);
+        while (!QFile::exists(log) && !patience.hasExpired()) {
+            QThread::msleep(10);
+        }
+        QFile written(log);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().trimmed(), c.started);
+    }
+}
+
+}  // namespace
+}  // namespace tunelet::platform
