@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/startup.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/programdir.h"
@@ -59,8 +60,14 @@ void fillDriveBox(TfrmSetup& frmSetup) {
 }  // namespace
 
 int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& afterShow) {
+    const bool platformAsked = prepareEnvironment();
     QApplication app(argc, argv);
+    if (platformAsked) {
+        forgetPlatformRequest();
+    }
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    installQtTranslations(app);
     platform::QtDialogs dialogs;
     try {
         const platform::SettingsPlaces places = platform::currentSettingsPlaces();

@@ -16,24 +16,6 @@ QWidget* owner() {
     return QApplication::activeWindow();
 }
 
-// Every letter-case spelling of a pattern's extension, since file names here are case-sensitive
-// and a SONG.MID is as much a MIDI file as song.mid.
-QStringList caseVariants(const QString& pattern) {
-    QStringList variants{QString()};
-    for (const QChar c : pattern) {
-        QStringList next;
-        for (const QString& v : variants) {
-            next << v + c.toLower();
-            if (c.toUpper() != c.toLower()) {
-                next << v + c.toUpper();
-            }
-        }
-        variants = next;
-    }
-    variants.removeDuplicates();
-    return variants;
-}
-
 }  // namespace
 
 QStringList qtNameFilters(const QString& filter) {
@@ -47,7 +29,7 @@ QStringList qtNameFilters(const QString& filter) {
         }
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            patterns << caseVariants(p.trimmed());
+            patterns << p.trimmed();
         }
         filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
@@ -77,8 +59,13 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
 
 std::optional<QByteArray> QtDialogs::openFile(const QByteArray& initialDir, const QString& filter) {
     QFileDialog dialog(owner());
+    // Qt's own dialog, not the desktop's: only it takes a typed name of a file that does not
+    // exist, matches the patterns in any letter case (SONG.MID is a MIDI file too) and speaks
+    // the window's language whatever the desktop's.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it stands
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(qtNameFilters(filter));
     if (!initialDir.isEmpty()) {
         dialog.setDirectory(QFile::decodeName(initialDir));

@@ -17,7 +17,7 @@ class QtDialogs : public Dialogs {
     void showError(const QString& text) override;
 };
 
-// "Name (*.ext)|*.ext|..." as a Qt name filter list; patterns match any letter case.
+// "Name (*.ext)|*.ext|..." as a Qt name filter list, each shown as "Name (*.ext)".
 QStringList qtNameFilters(const QString& filter);
 
 }  // namespace tunelet::platform
