@@ -1,5 +1,9 @@
 #include "app/application.h"
 
+#include "app/commandline.h"
+#include "app/filedrop.h"
+#include "app/filehandover.h"
+#include "app/signalrelay.h"
 #include "app/startup.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
@@ -16,6 +20,8 @@
 
 #include <QApplication>
 #include <QEvent>
+
+#include <utility>
 
 namespace tunelet {
 
@@ -67,7 +73,13 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     }
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    // Qt has taken its own options out of argv by now.
+    const QList<QByteArray> files = commandLineFiles(argc, argv, platform::currentDir());
+    if (!files.isEmpty() && FileHandOver::handToRunningCopy(files)) {
+        return 0;
+    }
     installQtTranslations(app);
+    SignalRelay signalRelay;
     platform::QtDialogs dialogs;
     try {
         const platform::SettingsPlaces places = platform::currentSettingsPlaces();
@@ -84,6 +96,34 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         frmSetup.setAboutWindow(&frmAbout);
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
         fillDriveBox(frmSetup);
+
+        // Ending as Exit does: stop, store the place. Boxes open at that moment give way, so that
+        // a logout is not held up by a question nobody will answer.
+        QObject::connect(&signalRelay, &SignalRelay::received, &frmMain,
+                         [&frmMain, ending = false]() mutable {
+                             if (std::exchange(ending, true)) {
+                                 return;
+                             }
+                             frmMain.cmdExitClick(nullptr);
+                             QCoreApplication::exit(0);
+                         });
+
+        // Files from outside: the command line at the first idle moment, a second start at once,
+        // a drop when nothing plays.
+        if (!files.isEmpty()) {
+            frmMain.openFilesAtStart(files);
+        }
+        FileHandOver handOver([&frmMain](const QList<QByteArray>& paths) {
+            frmMain.setWindowState(frmMain.windowState() & ~Qt::WindowMinimized);
+            frmMain.raise();
+            frmMain.activateWindow();
+            frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
+        });
+        handOver.serve();
+        FileDrop drop(&frmMain, [&frmMain](const QList<QByteArray>& paths) {
+            frmMain.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
+        });
+
         // The SoundFont loads behind the first paint, so that start-up stays quick and the first
         // MIDI play does not wait for it.
         PreloadAfterFirstPaint preload(*frmMain.mpPlayer);

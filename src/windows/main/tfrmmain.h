@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -106,6 +107,15 @@ class TfrmMain : public QWidget {
 
     [[nodiscard]] TrackList& trackList() { return trackList_; }
 
+    // Files from outside the window: the command line, a second start, a drop.
+    enum class FirstPlays { Always, WhenNothingPlays };
+    // Lists each regular .mid or .wav file as Open lists one, in the order given, without storing
+    // DIR; leaves out anything else, saying how many in one message. Then the first of them
+    // plays. Runs behind the error guard.
+    void openFiles(const QList<QByteArray>& paths, FirstPlays when);
+    // Files given at start: opened at the first idle moment in place of the start-up search.
+    void openFilesAtStart(const QList<QByteArray>& paths);
+
     // Handlers. Each takes the control that raised it, or null when called by another handler.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -156,6 +166,9 @@ class TfrmMain : public QWidget {
                     const QByteArray& directory);
     void stopAtTrackEnd();
     void stepTrack(int step);
+    // Steps 2 to 10 of Open for one chosen path.
+    void appendOpened(const QByteArray& path);
+    void listAndPlay(const QList<QByteArray>& paths, FirstPlays when);
     [[nodiscard]] QByteArray setupIniPath() const;
     // The folder of entry 0 as the path field shows it; empty when the list is.
     [[nodiscard]] QString topDirectory() const;
@@ -166,6 +179,7 @@ class TfrmMain : public QWidget {
     TfrmAbout* aboutWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
+    std::optional<QList<QByteArray>> startFiles_;
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

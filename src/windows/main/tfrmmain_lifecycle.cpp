@@ -142,6 +142,11 @@ void TfrmMain::AppIdle(QObject* /*Sender*/) {
         return;
     }
     idleAttached_ = false;  // never again, even when the commands below open boxes of their own
+    if (startFiles_) {
+        // Files given at start take the search's place, even when none of them can be listed.
+        listAndPlay(*std::exchange(startFiles_, std::nullopt), FirstPlays::Always);
+        return;
+    }
     if (intAutoFind == 1) {
         cmdFindClick(nullptr);
         if (intAutoPlay == 1) {

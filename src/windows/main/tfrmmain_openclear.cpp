@@ -53,7 +53,12 @@ void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
     if (!chosen) {
         return;
     }
-    const SplitPath split = splitPath(*chosen);
+    appendOpened(*chosen);
+    writeSetting("DIR", strOpenDir);
+}
+
+void TfrmMain::appendOpened(const QByteArray& path) {
+    const SplitPath split = splitPath(path);
     strOpenDir = split.directory + '/';
     trackList_.Append(platform::displayName(split.fileName), split.fileName, split.directory);
     cboFileName->setToolTip(cboFileName->itemText(0));
@@ -70,7 +75,6 @@ void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     cboFileName->setEnabled(true);
-    writeSetting("DIR", strOpenDir);
 }
 
 void TfrmMain::cmdClearClick(QObject* /*Sender*/) {

@@ -1,0 +1,41 @@
+// Files handed to the window from outside: the command line, a second start, a drop.
+#include "windows/main/tfrmmain.h"
+
+#include "platform/dialogs.h"
+#include "platform/playablefile.h"
+#include "windows/common/guard.h"
+
+namespace tunelet {
+
+void TfrmMain::openFiles(const QList<QByteArray>& paths, FirstPlays when) {
+    guarded(*services_.dialogs, [&] { listAndPlay(paths, when); });
+}
+
+void TfrmMain::openFilesAtStart(const QList<QByteArray>& paths) {
+    startFiles_ = paths;
+}
+
+void TfrmMain::listAndPlay(const QList<QByteArray>& paths, FirstPlays when) {
+    const int first = trackList_.count();
+    int leftOut = 0;
+    for (const QByteArray& path : paths) {
+        if (platform::isMidiOrWavFile(path)) {
+            appendOpened(path);
+        } else {
+            ++leftOut;
+        }
+    }
+    // The first of these files, not entry 0 as Open selects: it is what the user just asked for.
+    if (trackList_.contains(first) && (when == FirstPlays::Always || intPlayState != 1)) {
+        trackList_.Select(first);
+        // A file that cannot be played must not keep the count of those left out from showing.
+        guarded(*services_.dialogs, [this] { cmdPlayClick(nullptr); });
+    }
+    if (leftOut > 0) {
+        services_.dialogs->showMessage(
+            tr("%1 個のﾌｧｲﾙは MIDI ﾌｧｲﾙでも WAV ﾌｧｲﾙでもないため、追加しませんでした。")
+                .arg(leftOut));
+    }
+}
+
+}  // namespace tunelet

@@ -1,0 +1,208 @@
+// The program as a real process: ended by signals while it plays, and handing its files to a
+// copy already running over a private session bus. Audio goes to SDL's disk driver, whose file
+// shows from outside that a copy plays.
+#include "platform/inifile.h"
+#include "support/media_fixtures.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+
+namespace tunelet {
+namespace {
+
+// Generous: the machine may be busy with other builds. Nothing here measures time.
+constexpr int kPatienceMs = 60000;
+
+bool eventually(const std::function<bool()>& condition) {
+    const QDeadlineTimer patience(kPatienceMs);
+    while (!condition()) {
+        if (patience.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Float samples of SDL's disk output that are not silence.
+bool holdsSound(const QString& rawAudio) {
+    QFile file(rawAudio);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto* samples = reinterpret_cast<const float*>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size() / qsizetype(sizeof(float)); ++i) {
+        if (std::abs(samples[i]) > 0.01F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program and its audio module copied into a folder of their own, as an unpacked copy:
+// setup.ini lands beside it.
+class ProgramCopy : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_PROGRAM), program()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_AUDIO_MODULE),
+                                dir.filePath(QStringLiteral("libtunelet_audio.so"))));
+        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("music")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("home")));
+        const int frames = 44100 * 4;
+        std::vector<float> tone(static_cast<size_t>(2 * frames));
+        for (size_t i = 0; i < tone.size(); ++i) {
+            tone[i] = 0.3F * std::sin(static_cast<float>(i / 2) * 0.05F);
+        }
+        testing::writeWav(dir.filePath(QStringLiteral("music/tone.wav")), 44100, 2, tone);
+    }
+    QString program() const { return dir.filePath(QStringLiteral("tunelet")); }
+    QString audioOf(const QString& name) const {
+        return dir.filePath(name + QStringLiteral(".raw"));
+    }
+
+    // Started in folder with the given arguments; its audio goes to <name>.raw.
+    std::unique_ptr<QProcess> start(const QString& name, const QStringList& arguments,
+                                    const QByteArray& busAddress,
+                                    const QString& folder = QStringLiteral("music")) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+        env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioOf(name));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(busAddress));
+        env.remove(QStringLiteral("DISPLAY"));
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(dir.filePath(folder));
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(program(), arguments);
+        EXPECT_TRUE(process->waitForStarted(kPatienceMs));
+        return process;
+    }
+    static void endWith(QProcess& process, int signalNumber) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signalNumber), 0);
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+    QByteArray setting(const char* key) {
+        platform::IniFile ini(QFile::encodeName(dir.filePath(QStringLiteral("setup.ini"))));
+        return ini.ReadString("SETUP", key, "<missing>");
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ProgramCopy, SignalsCloseTheWindowAsExitDoesWhilePlaying) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QFile::remove(dir.filePath(QStringLiteral("setup.ini")));
+        const QString name = QStringLiteral("signal%1").arg(signalNumber);
+        // No session bus either: that is no error.
+        const auto process =
+            start(name, {QStringLiteral("tone.wav")}, "unix:path=/nonexistent/bus");
+        ASSERT_TRUE(eventually([&] { return holdsSound(audioOf(name)); }))
+            << "the file given on the command line plays";
+        endWith(*process, signalNumber);
+        EXPECT_EQ(setting("TOP"), "110");
+        EXPECT_EQ(setting("LEFT"), "181");
+    }
+}
+
+// A session bus of the test's own.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (daemon_.waitForStarted(kPatienceMs) && daemon_.waitForReadyRead(kPatienceMs)) {
+            address_ = daemon_.readLine().trimmed();
+        }
+    }
+    ~PrivateBus() {
+        daemon_.terminate();
+        daemon_.waitForFinished(kPatienceMs);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    [[nodiscard]] const QByteArray& address() const { return address_; }
+
+  private:
+    QProcess daemon_;
+    QByteArray address_;
+};
+
+TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("test"));
+    ASSERT_TRUE(test.isConnected());
+    const QString service = QStringLiteral("io.github.tunelet.Tunelet");
+    auto queued = [&test, &service] {
+        const QDBusMessage reply = test.call(
+            QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"))
+            << service);
+        // An error (no owner yet) is no queue.
+        return reply.type() == QDBusMessage::ReplyMessage
+                   ? reply.arguments().value(0).toStringList().size()
+                   : 0;
+    };
+
+    // Elsewhere than the second start: the file's name must reach it whole.
+    const auto first = start(QStringLiteral("first"), {}, bus.address(), QStringLiteral("home"));
+    ASSERT_TRUE(eventually([&] { return queued() == 1; }));
+
+    // What the bus offers, and what a caller must give.
+    const QDBusMessage introspection = test.call(QDBusMessage::createMethodCall(
+        service, QStringLiteral("/io/github/tunelet/Tunelet"),
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
+    EXPECT_TRUE(introspection.arguments().value(0).toString().contains(
+        QStringLiteral("<arg name=\"paths\" type=\"aay\" direction=\"in\"/>")));
+    qDBusRegisterMetaType<QList<QByteArray>>();
+    QDBusMessage relative = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/io/github/tunelet/Tunelet"), service, QStringLiteral("Open"));
+    relative << QVariant::fromValue(QList<QByteArray>{"tone.wav"});
+    EXPECT_EQ(test.call(relative).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+
+    // A second start with a file, named relative to its own folder: it hands it over and ends.
+    const auto second =
+        start(QStringLiteral("second"), {QStringLiteral("tone.wav")}, bus.address());
+    ASSERT_TRUE(second->waitForFinished(kPatienceMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(audioOf(QStringLiteral("second"))));
+    EXPECT_TRUE(eventually([&] { return holdsSound(audioOf(QStringLiteral("first"))); }))
+        << "the running copy plays the file";
+
+    // A start without files opens a window of its own, and waits its turn for the name.
+    const auto third = start(QStringLiteral("third"), {}, bus.address());
+    EXPECT_TRUE(eventually([&] { return queued() == 2; }));
+    endWith(*third, SIGTERM);
+    endWith(*first, SIGTERM);
+}
+
+}  // namespace
+}  // namespace tunelet

@@ -1,0 +1,192 @@
+// Files from outside the window: given at start, handed over by a second start, dropped.
+#include "app/filedrop.h"
+#include "platform/media/mediaplayer.h"
+#include "support/media_fixtures.h"
+#include "support/windowfixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace tunelet {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::Windows;
+using Kind = ScriptedDialogs::Kind;
+
+QString leftOutMessage(int n) {
+    return QStringLiteral("%1 個のﾌｧｲﾙは MIDI ﾌｧｲﾙでも WAV ﾌｧｲﾙでもないため、追加しませんでした。")
+        .arg(n);
+}
+
+class ExternalFiles : public ::testing::Test {
+  protected:
+    QByteArray wav(const QString& name, int lengthMs = 400) {
+        const QString path = music.filePath(name);
+        const auto frames = static_cast<size_t>(lengthMs) * 44100 / 1000;
+        testing::writeWav(path, 44100, 2, std::vector<float>(2 * frames, 0.2F));
+        return QFile::encodeName(path);
+    }
+    QByteArray at(const QString& name) const { return QFile::encodeName(music.filePath(name)); }
+    // Everything that is not a regular .mid or .wav file.
+    QList<QByteArray> unfit() {
+        testing::writeBytes(music.filePath(QStringLiteral("notes.txt")), "text");
+        EXPECT_TRUE(QDir(music.path()).mkdir(QStringLiteral("folder.wav")));
+        EXPECT_EQ(::mkfifo(at(QStringLiteral("pipe.mid")).constData(), 0600), 0);
+        return {at(QStringLiteral("notes.txt")), at(QStringLiteral("folder.wav")),
+                at(QStringLiteral("pipe.mid")), at(QStringLiteral("missing.mid")), QByteArray()};
+    }
+    static QList<QByteArray> names(TfrmMain& m) { return m.trackList().fileNames(); }
+
+    QTemporaryDir music;
+};
+
+TEST_F(ExternalFiles, FilesGivenAtStartPlayInsteadOfTheSearch) {
+    Windows w;
+    // The search and the play after it are switched on; the files take their place.
+    w.writeIni(
+        "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/d/\nFAUTO=1\n"
+        "PAUTO=1\nFRONT=0\n");
+    const QByteArray iniBefore = w.readIni();
+    QList<QByteArray> given = unfit();
+    given.insert(1, wav(QStringLiteral("b.WAV"), 500));
+    given.append(wav(QStringLiteral("a.wav"), 300));
+    // A MIDI file by its name; its content is the engine's business.
+    given.append(at(QStringLiteral("c.Mid")));
+    testing::writeBytes(music.filePath(QStringLiteral("c.Mid")), "not really MIDI");
+    w.main().openFilesAtStart(given);
+    w.show();
+    F::idleAttached_(w.main()) = true;
+    w.main().AppIdle(nullptr);
+
+    TfrmMain& m = w.main();
+    EXPECT_TRUE(w.pausesMs.isEmpty()) << "the search did not run";
+    EXPECT_EQ(names(m), (QList<QByteArray>{"b.WAV", "a.wav", "c.Mid"}));
+    EXPECT_EQ(F::intFileCount(m), 3);
+    EXPECT_EQ(m.cboFileName->itemText(0), "b");
+    // The first given plays at once.
+    EXPECT_EQ(F::intPlayState(m), 1);
+    EXPECT_EQ(F::intNowIndex(m), 0);
+    EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("b.WAV")));
+    EXPECT_EQ(F::intPlayLength(m), 500);
+    EXPECT_FALSE(m.cmdBack->isEnabled());
+    EXPECT_TRUE(m.cmdNext->isEnabled());
+    EXPECT_EQ(m.txtFilePath->text(), music.path());
+    // Listed as Open lists, but DIR is not stored.
+    EXPECT_EQ(F::strOpenDir(m), QFile::encodeName(music.path()) + '/');
+    EXPECT_EQ(w.readIni(), iniBefore);
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
+    EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
+}
+
+TEST_F(ExternalFiles, NothingFitGivenAtStartStillSkipsTheSearch) {
+    Windows w;
+    w.writeIni(
+        "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/d/\nFAUTO=1\n"
+        "PAUTO=1\nFRONT=0\n");
+    w.main().openFilesAtStart(unfit());
+    w.show();
+    F::idleAttached_(w.main()) = true;
+    w.main().AppIdle(nullptr);
+    EXPECT_TRUE(w.pausesMs.isEmpty());
+    EXPECT_EQ(F::intFileCount(w.main()), 0);
+    EXPECT_EQ(F::intPlayState(w.main()), 0);
+    EXPECT_FALSE(w.main().cmdPlay->isEnabled());
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
+}
+
+TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    w.dialogs.openAnswers.push_back(wav(QStringLiteral("listed.wav"), 900));
+    m.cmdOpen->click();
+    m.cmdPlay->click();
+    ASSERT_EQ(F::intPlayState(m), 1);
+
+    m.openFiles({wav(QStringLiteral("x.wav"), 300), at(QStringLiteral("gone.wav")),
+                 wav(QStringLiteral("y.wav"), 200)},
+                TfrmMain::FirstPlays::Always);
+    EXPECT_EQ(names(m), (QList<QByteArray>{"listed.wav", "x.wav", "y.wav"}));
+    EXPECT_EQ(F::intNowIndex(m), 1);
+    EXPECT_EQ(m.cboFileName->currentIndex(), 1);
+    EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("x.wav")));
+    EXPECT_TRUE(m.cmdBack->isEnabled());
+    EXPECT_TRUE(m.cmdNext->isEnabled());
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
+
+    // A file that cannot be played: its error, and still the count of those left out.
+    testing::writeBytes(music.filePath(QStringLiteral("bad.wav")), "RIFF....WAVEjunk");
+    w.dialogs.take();
+    m.openFiles({at(QStringLiteral("bad.wav")), at(QStringLiteral("gone.mid"))},
+                TfrmMain::FirstPlays::Always);
+    EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
+    EXPECT_EQ(F::intFileCount(m), 4);
+}
+
+void drop(QWidget& window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+    EXPECT_TRUE(event.isAccepted());
+}
+
+QUrl fileUrl(const QByteArray& path) {
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
+}
+
+TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    FileDrop fileDrop(&m, [&m](const QList<QByteArray>& paths) {
+        m.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
+    });
+    EXPECT_TRUE(m.acceptDrops());
+
+    // A name that is not UTF-8 comes through byte for byte.
+    const QByteArray sjis = QFile::encodeName(music.path()) + "/\x8b\xc8.wav";
+    ASSERT_EQ(::rename(wav(QStringLiteral("tmp.wav"), 300).constData(), sjis.constData()), 0);
+    drop(m, {fileUrl(sjis), QUrl(QStringLiteral("https://example.org/a.mid")),
+             fileUrl(wav(QStringLiteral("second.wav"), 200))});
+    ASSERT_EQ(F::intFileCount(m), 2);
+    EXPECT_EQ(m.trackList().fileNames().front(), "\x8b\xc8.wav");
+    EXPECT_EQ(F::intPlayState(m), 1);
+    EXPECT_EQ(m.mpPlayer->fileName(), sjis);
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
+
+    // While a track plays, a drop only lists.
+    drop(m, {fileUrl(wav(QStringLiteral("third.wav"), 200))});
+    EXPECT_EQ(F::intFileCount(m), 3);
+    EXPECT_EQ(m.mpPlayer->fileName(), sjis);
+    EXPECT_EQ(m.cboFileName->currentIndex(), 0);
+
+    // Text without addresses is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+}  // namespace
+}  // namespace tunelet
