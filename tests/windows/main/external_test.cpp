@@ -166,13 +166,16 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     // A name that is not UTF-8 comes through byte for byte.
     const QByteArray sjis = QFile::encodeName(music.path()) + "/\x8b\xc8.wav";
     ASSERT_EQ(::rename(wav(QStringLiteral("tmp.wav"), 300).constData(), sjis.constData()), 0);
-    drop(m, {fileUrl(sjis), QUrl(QStringLiteral("https://example.org/a.mid")),
-             fileUrl(wav(QStringLiteral("second.wav"), 200))});
+    const QByteArray second = wav(QStringLiteral("second.wav"), 200);
+    // An encoded NUL would have the system read a shorter name: that address is left out.
+    drop(m, {fileUrl(sjis), QUrl(QStringLiteral("https://example.org/a.mid")), fileUrl(second),
+             QUrl(QStringLiteral("file://") + QString::fromLatin1(second) +
+                  QStringLiteral("%00/x.wav"))});
     ASSERT_EQ(F::intFileCount(m), 2);
     EXPECT_EQ(m.trackList().fileNames().front(), "\x8b\xc8.wav");
     EXPECT_EQ(F::intPlayState(m), 1);
     EXPECT_EQ(m.mpPlayer->fileName(), sjis);
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(2)});
 
     // While a track plays, a drop only lists.
     drop(m, {fileUrl(wav(QStringLiteral("third.wav"), 200))});
