@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Sets everything up, then starts the player.
+# Installs what the player needs to build and run, builds the program alone in build-run/ and
+# starts it. Arguments go to the player: files to list and play.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh build
-exec build/tunelet
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/packages.sh"
+install_packages "${RUN_PACKAGES[@]}" "${BUILD_PACKAGES[@]}"
+
+if [[ ! -f $root/build-run/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$root/build-run" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTUNELET_TESTS=OFF -DTUNELET_BENCH=OFF >/dev/null
+fi
+# The program brings its audio module with it; nothing else is built.
+cmake --build "$root/build-run" --target tunelet
+exec "$root/build-run/tunelet" "$@"

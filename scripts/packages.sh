@@ -1,0 +1,42 @@
+# The Debian packages Tunelet needs, by what they are for. Sourced by the other scripts.
+
+# What the player needs when it runs: its libraries come with the build packages below.
+RUN_PACKAGES=(
+    qt6-qpa-plugins          # Qt's platform plug-ins
+    qt6-translations-l10n    # Qt's own texts in Japanese
+    fluid-soundfont-gm       # the General MIDI sound
+    fonts-noto-cjk           # Japanese glyphs
+    dbus                     # the session bus that hands files to a running copy
+)
+# What building the player needs.
+BUILD_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev
+    libfluidsynth-dev libsndfile1-dev libsdl2-dev
+)
+# What the tests, the sanitizer build, the fuzzer and the benchmarks need besides.
+TEST_PACKAGES=(
+    clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fluidsynth
+    xvfb xauth imagemagick python3 time bc
+    desktop-file-utils appstream dbus
+)
+
+# Installs those of the given packages that are missing; nothing is asked when all are there.
+install_packages() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then
+        return
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
