@@ -20,7 +20,7 @@ bool prepareEnvironment() {
             qputenv(name, "Tunelet");
         }
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsSet(kPlatformVariable)) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty(kPlatformVariable)) {
         return false;
     }
     // Wayland stays the fallback when the X server cannot be reached.
