@@ -27,24 +27,21 @@ namespace tunelet {
 
 namespace {
 
-// Starts loading the SoundFont once the main window has painted for the first time.
-class PreloadAfterFirstPaint : public QObject {
+// Runs work once, queued behind the main window's first paint, so that start-up stays quick.
+class AfterFirstPaint : public QObject {
   public:
-    explicit PreloadAfterFirstPaint(media::MediaPlayer& player) : player_(player) {}
+    explicit AfterFirstPaint(std::function<void()> work) : work_(std::move(work)) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !started_) {
-            started_ = true;
-            QMetaObject::invokeMethod(&player_, &media::MediaPlayer::preloadSoundFont,
-                                      Qt::QueuedConnection);
+        if (event->type() == QEvent::Paint && work_) {
+            QMetaObject::invokeMethod(this, std::exchange(work_, {}), Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
   private:
-    media::MediaPlayer& player_;
-    bool started_ = false;
+    std::function<void()> work_;
 };
 
 // The drive box lists the mounted volumes, the one holding the start-up folder chosen.
@@ -119,15 +116,17 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
             frmMain.activateWindow();
             frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
         });
-        handOver.serve();
         FileDrop drop(&frmMain, [&frmMain](const QList<QByteArray>& paths) {
             frmMain.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
         });
 
-        // The SoundFont loads behind the first paint, so that start-up stays quick and the first
-        // MIDI play does not wait for it.
-        PreloadAfterFirstPaint preload(*frmMain.mpPlayer);
-        frmMain.installEventFilter(&preload);
+        // Behind the first paint: the SoundFont loads, so that the first MIDI play does not wait
+        // for it, and the session bus is joined to take the files of later starts.
+        AfterFirstPaint afterPaint([&frmMain, &handOver] {
+            frmMain.mpPlayer->preloadSoundFont();
+            handOver.serve();
+        });
+        frmMain.installEventFilter(&afterPaint);
         frmMain.show();
         if (afterShow) {
             afterShow(frmMain);
