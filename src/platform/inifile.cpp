@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace tunelet::platform {
@@ -148,7 +149,9 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
         text += '[' + section + ']' + eol + entry + eol;
     }
     if (!writeFileAtomically(path_, text)) {
-        throw Error(QStringLiteral("Unable to write to %1").arg(QFile::decodeName(path_)));
+        throw Error(
+            QCoreApplication::translate("tunelet::platform::IniFile", "Unable to write to %1")
+                .arg(QFile::decodeName(path_)));
     }
     content_ = std::move(text);
 }

@@ -103,11 +103,11 @@ void TfrmMain::setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about) {
 }
 
 void TfrmMain::buildControls() {
-    Label1 = makeCaptionLabel(this, QStringLiteral("ﾌｧｲﾙの名前"));
-    Label2 = makeCaptionLabel(this, QStringLiteral("ﾌｧｲﾙの場所"));
+    Label1 = makeCaptionLabel(this, tr("ﾌｧｲﾙの名前"));
+    Label2 = makeCaptionLabel(this, tr("ﾌｧｲﾙの場所"));
 
     cboFileName = new QComboBox(this);
-    cboFileName->setAccessibleName(QStringLiteral("ﾌｧｲﾙの名前"));
+    cboFileName->setAccessibleName(tr("ﾌｧｲﾙの名前"));
     // Measuring every item of a long list would make showing the box take seconds.
     cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* listView = new QListView(cboFileName);
@@ -117,24 +117,24 @@ void TfrmMain::buildControls() {
     txtFilePath = new QLineEdit(this);
     txtFilePath->setReadOnly(true);
     txtFilePath->setCursor(Qt::ArrowCursor);
-    txtFilePath->setAccessibleName(QStringLiteral("ﾌｧｲﾙの場所"));
+    txtFilePath->setAccessibleName(tr("ﾌｧｲﾙの場所"));
 
     tkbPosition = new TrackBar(this);
-    tkbPosition->setAccessibleName(QStringLiteral("再生位置"));
+    tkbPosition->setAccessibleName(tr("再生位置"));
 
     pnlCommand = new QFrame(this);
     pnlCommand->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCommand->setLineWidth(2);
-    pnlCommand->setAccessibleName(QStringLiteral("操作"));
+    pnlCommand->setAccessibleName(tr("操作"));
     cmdBack = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipBackward, QStringLiteral("前の曲"));
     cmdPlay = makeGlyphButton(pnlCommand, QStyle::SP_MediaPlay, QStringLiteral("再生"));
     cmdNext = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipForward, QStringLiteral("次の曲"));
     cmdStop = makeGlyphButton(pnlCommand, QStyle::SP_MediaStop, QStringLiteral("停止"));
-    cmdFind = makeButton(pnlCommand, QStringLiteral("&Find"), QStringLiteral("ファイルの検索"));
-    cmdOpen = makeButton(pnlCommand, QStringLiteral("&Open"), QStringLiteral("ファイルを開く"));
-    cmdClear = makeButton(pnlCommand, QStringLiteral("&Clear"), QStringLiteral("曲リストの初期化"));
-    cmdSetup = makeButton(pnlCommand, QStringLiteral("&Setup"), QStringLiteral("設定"));
-    cmdExit = makeButton(pnlCommand, QStringLiteral("&Exit"), QStringLiteral("終わり"));
+    cmdFind = makeButton(pnlCommand, tr("&Find"), QStringLiteral("ファイルの検索"));
+    cmdOpen = makeButton(pnlCommand, tr("&Open"), QStringLiteral("ファイルを開く"));
+    cmdClear = makeButton(pnlCommand, tr("&Clear"), QStringLiteral("曲リストの初期化"));
+    cmdSetup = makeButton(pnlCommand, tr("&Setup"), QStringLiteral("設定"));
+    cmdExit = makeButton(pnlCommand, tr("&Exit"), QStringLiteral("終わり"));
     cmdStop->setGeometry(169, 5, 41, 17);  // the design's width; creation widens it
 
     sbInfo = new StatusBar(
@@ -142,10 +142,10 @@ void TfrmMain::buildControls() {
          StatusBar::PanelSpec{50, Qt::AlignLeft}},
         this);
     sbInfo->setGeometry(0, 115, 225, 19);
-    sbInfo->setAccessibleName(QStringLiteral("状態"));
-    sbInfo->panel(0)->setAccessibleName(QStringLiteral("メッセージ"));
-    sbInfo->panel(1)->setAccessibleName(QStringLiteral("連続再生"));
-    sbInfo->panel(2)->setAccessibleName(QStringLiteral("リピート"));
+    sbInfo->setAccessibleName(tr("状態"));
+    sbInfo->panel(0)->setAccessibleName(tr("メッセージ"));
+    sbInfo->panel(1)->setAccessibleName(tr("連続再生"));
+    sbInfo->panel(2)->setAccessibleName(tr("リピート"));
 
     mpPlayer = new media::MediaPlayer(std::move(services_.audioOutput), this);
     mpPlayer->setObjectName(QStringLiteral("mpPlayer"));
@@ -153,7 +153,8 @@ void TfrmMain::buildControls() {
     tmrTime = new QTimer(this);
     tmrTime->setInterval(500);
 
-    opdFileOpen.Filter = QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+    //: Pairs of a name shown and its pattern, all parted by "|".
+    opdFileOpen.Filter = tr("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
 
     // Right clicks anywhere belong to the window's pop-up menu, not to the controls' own menus.
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -169,17 +170,17 @@ void TfrmMain::buildPopupMenu() {
         action->setCheckable(checkable);
         return action;
     };
-    cmdContinue = item(QStringLiteral("連続再生 (&N)"), true);
-    cmdAllRepeat = item(QStringLiteral("全曲ﾘﾋﾟｰﾄ再生 (&A)"), true);
-    cmdRepeat = item(QStringLiteral("一曲ﾘﾋﾟｰﾄ再生 (&R)"), true);
+    cmdContinue = item(tr("連続再生 (&N)"), true);
+    cmdAllRepeat = item(tr("全曲ﾘﾋﾟｰﾄ再生 (&A)"), true);
+    cmdRepeat = item(tr("一曲ﾘﾋﾟｰﾄ再生 (&R)"), true);
     N3 = PopupMenu1->addSeparator();
-    cmdChangeName = item(QStringLiteral("この曲の名を変更 (&F)"), false);
-    cmdDelete = item(QStringLiteral("この曲を削除する (&D)"), false);
+    cmdChangeName = item(tr("この曲の名を変更 (&F)"), false);
+    cmdDelete = item(tr("この曲を削除する (&D)"), false);
     N1 = PopupMenu1->addSeparator();
-    cmdSetup2 = item(QStringLiteral("設定 (&S)"), false);
-    cmdVolume = item(QStringLiteral("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
+    cmdSetup2 = item(tr("設定 (&S)"), false);
+    cmdVolume = item(tr("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
     N2 = PopupMenu1->addSeparator();
-    cmdExit2 = item(QStringLiteral("終了 (&E)"), false);
+    cmdExit2 = item(tr("終了 (&E)"), false);
     cmdChangeName->setEnabled(false);
     cmdDelete->setEnabled(false);
 }

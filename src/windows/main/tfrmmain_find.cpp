@@ -73,7 +73,7 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
 
 void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     QLabel* messagePanel = sbInfo->panel(0);
-    sbInfo->setPanelText(0, QStringLiteral(" 準備中････"));
+    sbInfo->setPanelText(0, tr(" 準備中････"));
     messagePanel->repaint();
     int midiCount = 0;
     int wavCount = 0;
@@ -102,7 +102,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                     counter = counter + 1;
                     countText = QByteArray::number(addMidi ? midiCount + wavCount : counter);
                     sbInfo->setPanelText(0, QStringLiteral(" ") + QString::fromLatin1(countText) +
-                                                QStringLiteral(" 個のﾌｧｲﾙを見つけました。"));
+                                                tr(" 個のﾌｧｲﾙを見つけました。"));
                     if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
                         messagePanel->repaint();
                         sinceRepaint.restart();
@@ -129,7 +129,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     if (intFileCount < 1) {
-        services_.dialogs->showMessage(QStringLiteral("見つけることが出来ませんでした"));
+        services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
         return;
     }
     if (intFileCount != 1) {
@@ -143,7 +143,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     cmdChangeName->setEnabled(true);
     cboFileName->setToolTip(cboFileName->itemText(0));
     if (countText == "0") {
-        services_.dialogs->showMessage(QStringLiteral("見つけることが出来ませんでした"));
+        services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
     }
 }
 

@@ -83,7 +83,7 @@ void TfrmMain::FormShow(QObject* /*Sender*/) {
     if (intContinue == 1) {
         blnContinue = 1;
         cmdContinue->setChecked(true);
-        sbInfo->setPanelText(1, QStringLiteral("C"));
+        sbInfo->setPanelText(1, tr("C", "status panel: continuous play"));
     } else {
         blnContinue = 0;
         cmdContinue->setChecked(false);
@@ -100,7 +100,7 @@ void TfrmMain::FormShow(QObject* /*Sender*/) {
     if (intRepeat == 1) {
         blnRepeat = 1;
         cmdRepeat->setChecked(true);
-        sbInfo->setPanelText(2, QStringLiteral("R"));
+        sbInfo->setPanelText(2, tr("R", "status panel: repeat one"));
     } else {
         blnRepeat = 0;
         cmdRepeat->setChecked(false);
@@ -111,7 +111,7 @@ void TfrmMain::FormShow(QObject* /*Sender*/) {
         blnAllRepeat = 1;
         cmdAllRepeat->setChecked(true);
         if (intRepeat == 0) {
-            sbInfo->setPanelText(2, QStringLiteral("A"));
+            sbInfo->setPanelText(2, tr("A", "status panel: repeat all"));
         }
     } else {
         blnAllRepeat = 0;

@@ -12,7 +12,7 @@ void TfrmMain::cmdContinueClick(QObject* /*Sender*/) {
     if (blnContinue == 0) {
         cmdContinue->setChecked(true);
         cmdAllRepeat->setEnabled(true);
-        sbInfo->setPanelText(1, QStringLiteral("C"));
+        sbInfo->setPanelText(1, tr("C", "status panel: continuous play"));
         blnContinue = 1;
         intContinue = 1;
     } else {
@@ -34,7 +34,7 @@ void TfrmMain::cmdContinueClick(QObject* /*Sender*/) {
 void TfrmMain::cmdRepeatClick(QObject* /*Sender*/) {
     if (blnRepeat == 0) {
         cmdRepeat->setChecked(true);
-        sbInfo->setPanelText(2, QStringLiteral("R"));
+        sbInfo->setPanelText(2, tr("R", "status panel: repeat one"));
         blnRepeat = 1;
         intRepeat = 1;
     } else {
@@ -43,7 +43,7 @@ void TfrmMain::cmdRepeatClick(QObject* /*Sender*/) {
         blnRepeat = 0;
         intRepeat = 0;
         if (intAllRepeat == 1) {
-            sbInfo->setPanelText(2, QStringLiteral("A"));
+            sbInfo->setPanelText(2, tr("A", "status panel: repeat all"));
         }
     }
     writeSetting("RPLY", intRepeat);
@@ -53,7 +53,7 @@ void TfrmMain::cmdAllRepeatClick(QObject* /*Sender*/) {
     if (blnAllRepeat == 0) {
         cmdAllRepeat->setChecked(true);
         if (intRepeat == 0) {
-            sbInfo->setPanelText(2, QStringLiteral("A"));
+            sbInfo->setPanelText(2, tr("A", "status panel: repeat all"));
         }
         blnAllRepeat = 1;
         intAllRepeat = 1;

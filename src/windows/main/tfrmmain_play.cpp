@@ -16,7 +16,7 @@ namespace tunelet {
 namespace {
 
 QString playingText(const QString& displayName) {
-    return QStringLiteral(" ") + displayName + QStringLiteral(" を再生中････");
+    return QStringLiteral(" ") + displayName + TfrmMain::tr(" を再生中････");
 }
 
 }  // namespace

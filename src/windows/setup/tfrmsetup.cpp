@@ -42,39 +42,38 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
       frmMain_(frmMain),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmSetup"));
-    setWindowTitle(QStringLiteral("Tunelet <SETUP>"));
+    setWindowTitle(tr("Tunelet <SETUP>"));
     setWindowIcon(programIcon());
     setFont(windowFont());
     setModal(true);
     move(284, 112);
 
     // Created in tab order.
-    rgpFileType = new QGroupBox(QStringLiteral("ﾌｧｲﾙの検索"), this);
+    rgpFileType = new QGroupBox(tr("ﾌｧｲﾙの検索"), this);
     rgpFileTypeItems = new QButtonGroup(rgpFileType);
-    const QString items[] = {QStringLiteral("MIDI ＆ WAV ﾌｧｲﾙを検索"),
-                             QStringLiteral("MIDI ﾌｧｲﾙだけを検索"),
-                             QStringLiteral("WAV ﾌｧｲﾙだけを検索")};
+    const QString items[] = {tr("MIDI ＆ WAV ﾌｧｲﾙを検索"), tr("MIDI ﾌｧｲﾙだけを検索"),
+                             tr("WAV ﾌｧｲﾙだけを検索")};
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(items[i], rgpFileType);
         radio->setGeometry(8, 14 + i * 16, 193, 16);
         rgpFileTypeItems->addButton(radio, i);
     }
-    ckbContinue = makeCheckBox(this, QStringLiteral("連続再生をする"));
-    ckbRepeat = makeCheckBox(this, QStringLiteral("一曲リピート再生をする"));
-    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
+    ckbContinue = makeCheckBox(this, tr("連続再生をする"));
+    ckbRepeat = makeCheckBox(this, tr("一曲リピート再生をする"));
+    cmdOk = new QPushButton(tr("&OK"), this);
     cmdOk->setDefault(true);
-    cmdOk->setAccessibleName(QStringLiteral("OK"));
-    cmdAbout = new QPushButton(QStringLiteral("&About"), this);
+    cmdOk->setAccessibleName(tr("OK"));
+    cmdAbout = new QPushButton(tr("&About"), this);
     cmdAbout->setAutoDefault(false);
-    cmdAbout->setAccessibleName(QStringLiteral("About"));
+    cmdAbout->setAccessibleName(tr("About"));
     dcbFind = new QComboBox(this);
-    dcbFind->setAccessibleName(QStringLiteral("検索するドライブ"));
-    chkAutoFind = makeCheckBox(this, QStringLiteral("起動したら自動的に検索する"));
-    chkAutoPlay = makeCheckBox(this, QStringLiteral("起動と同時に再生する"));
+    dcbFind->setAccessibleName(tr("検索するドライブ"));
+    chkAutoFind = makeCheckBox(this, tr("起動したら自動的に検索する"));
+    chkAutoPlay = makeCheckBox(this, tr("起動と同時に再生する"));
     chkAutoPlay->setEnabled(false);
-    chkFront = makeCheckBox(this, QStringLiteral("常に手前に表示する"));
-    ckbAllRepeat = makeCheckBox(this, QStringLiteral("全曲リピート再生をする"));
-    Label1 = new QLabel(QStringLiteral("検索するドライブ ："), this);
+    chkFront = makeCheckBox(this, tr("常に手前に表示する"));
+    ckbAllRepeat = makeCheckBox(this, tr("全曲リピート再生をする"));
+    Label1 = new QLabel(tr("検索するドライブ ："), this);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setBuddy(dcbFind);
     layoutControls();
@@ -190,15 +189,16 @@ void TfrmSetup::cmdOkClick(QObject* /*Sender*/) {
         item->setChecked(setting == 1);
     };
     mode(ckbContinue, m.blnContinue, m.intContinue, m.cmdContinue);
-    m.sbInfo->setPanelText(1, m.intContinue == 1 ? QStringLiteral("C") : QString());
+    m.sbInfo->setPanelText(
+        1, m.intContinue == 1 ? TfrmMain::tr("C", "status panel: continuous play") : QString());
     mode(ckbRepeat, m.blnRepeat, m.intRepeat, m.cmdRepeat);
     m.intAutoFind = chkAutoFind->isChecked() ? 1 : 0;
     m.intAutoPlay = chkAutoPlay->isChecked() ? 1 : 0;
     mode(ckbAllRepeat, m.blnAllRepeat, m.intAllRepeat, m.cmdAllRepeat);
     if (m.intRepeat == 1) {
-        m.sbInfo->setPanelText(2, QStringLiteral("R"));
+        m.sbInfo->setPanelText(2, TfrmMain::tr("R", "status panel: repeat one"));
     } else if (m.intAllRepeat == 1) {
-        m.sbInfo->setPanelText(2, QStringLiteral("A"));
+        m.sbInfo->setPanelText(2, TfrmMain::tr("A", "status panel: repeat all"));
     } else {
         m.sbInfo->setPanelText(2, QString());
     }
