@@ -79,7 +79,7 @@ void TfrmAbout::showEvent(QShowEvent* event) {
 }
 
 void TfrmAbout::FormShow(QObject* /*Sender*/) {
-    setStayOnTop(this, frmMain_.intFront == 1);
+    setStayOnTop(this, frmMain_.front() == 1);
     move(frmMain_.pos());
     Panel1->setGeometry(8, 8, 209, 105);
     Image1->setGeometry(8, 8, 33, 33);

@@ -63,11 +63,6 @@ QLabel* makeCaptionLabel(QWidget* parent, const QString& caption) {
 
 }  // namespace
 
-template <class Handler>
-void TfrmMain::run(Handler handler, QObject* sender) {
-    guarded(*services_.dialogs, [&] { (this->*handler)(sender); });
-}
-
 TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

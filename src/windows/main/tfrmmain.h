@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -47,11 +49,11 @@ struct MainWindowServices {
 };
 
 // The main window: the track list, the transport and command buttons, the status bar and the
-// pop-up menu. It owns all program state; every command is one of its handlers.
+// pop-up menu. It owns all program state; every command is one of its handlers. Other windows and
+// desktop callers come in through the public API below: they run its handlers behind the error
+// guard, apply the indicator rules and read and set the stored settings.
 class TfrmMain : public QWidget {
     Q_OBJECT
-    friend class TfrmSetup;
-    friend class TfrmAbout;
     friend struct TfrmMainTestAccess;
 
   public:
@@ -116,6 +118,37 @@ class TfrmMain : public QWidget {
     // Files given at start: opened at the first idle moment in place of the start-up search.
     void openFilesAtStart(const QList<QByteArray>& paths);
 
+    // Running commands. A handler run this way is guarded as a control's event is: what escapes
+    // it shows the error box and the program goes on. A caller that is not a control passes no
+    // sender.
+    using Handler = void (TfrmMain::*)(QObject* Sender);
+    void run(Handler handler, QObject* sender = nullptr);
+    void runGuarded(const std::function<void()>& command);
+
+    // The stored settings. A play mode is on only when its setting is exactly 1.
+    enum class Mode { Continue, Repeat, AllRepeat };
+    [[nodiscard]] int mode(Mode which) const;
+    [[nodiscard]] int fileType() const { return intFileType; }
+    [[nodiscard]] int autoFind() const { return intAutoFind; }
+    [[nodiscard]] int autoPlay() const { return intAutoPlay; }
+    [[nodiscard]] int front() const { return intFront; }
+    void setFileType(int value) { intFileType = value; }
+    void setAutoFind(int value) { intAutoFind = value; }
+    void setAutoPlay(int value) { intAutoPlay = value; }
+    void setFront(int value) { intFront = value; }
+    void setFindDrive(const QByteArray& mountPoint) { strFindDrive = mountPoint; }
+    // Writes the keys into setup.ini in the order given; a refused write throws at its key.
+    void storeSettings(std::initializer_list<std::pair<const char*, int>> keys);
+
+    // The indicator rules, one function each.
+    // A mode's flag and setting together, 0 or 1, and its menu item's check mark with them.
+    void setMode(Mode which, int value);
+    // Continuous play off forces repeat-all off and disables its item; only continuous play
+    // turned on enables the item again.
+    void allRepeatFollowsContinue(bool continueOn);
+    void showContinuePanel();  // status panel 1: "C" while continuous play is on
+    void showRepeatPanel();    // status panel 2: "R", "A" or empty
+
     // Handlers. Each takes the control that raised it, or null when called by another handler.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -152,9 +185,16 @@ class TfrmMain : public QWidget {
     void buildControls();
     void buildPopupMenu();
     void connectHandlers();
-    // Runs a handler behind the error guard.
-    template <class Handler>
-    void run(Handler handler, QObject* sender);
+    // Where a mode keeps its flag, its setting and its menu item.
+    struct ModeFields {
+        int TfrmMain::*flag;
+        int TfrmMain::*setting;
+        QAction* TfrmMain::*item;
+    };
+    static ModeFields modeFields(Mode which);
+    // The start-up read's exception to setMode: the setting keeps what setup.ini holds, and the
+    // flag and the check mark are on only when it is 1.
+    void takeStoredMode(Mode which);
 
     void readSettings();
     void writeSetting(const QByteArray& key, int value);

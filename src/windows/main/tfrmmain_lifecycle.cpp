@@ -80,46 +80,18 @@ void TfrmMain::FormShow(QObject* /*Sender*/) {
     }
     readSettings();
 
-    if (intContinue == 1) {
-        blnContinue = 1;
-        cmdContinue->setChecked(true);
-        sbInfo->setPanelText(1, tr("C", "status panel: continuous play"));
-    } else {
-        blnContinue = 0;
-        cmdContinue->setChecked(false);
-        sbInfo->setPanelText(1, QString());
+    takeStoredMode(Mode::Continue);
+    showContinuePanel();
+    if (intContinue != 1) {
         if (setupWindow_ != nullptr) {
             setupWindow_->ckbAllRepeat->setEnabled(false);
             setupWindow_->ckbAllRepeat->setChecked(false);
         }
-        cmdAllRepeat->setEnabled(false);
-        intAllRepeat = 0;
-        blnAllRepeat = 0;
+        allRepeatFollowsContinue(false);
     }
-
-    if (intRepeat == 1) {
-        blnRepeat = 1;
-        cmdRepeat->setChecked(true);
-        sbInfo->setPanelText(2, tr("R", "status panel: repeat one"));
-    } else {
-        blnRepeat = 0;
-        cmdRepeat->setChecked(false);
-        sbInfo->setPanelText(2, QString());
-    }
-
-    if (intAllRepeat == 1) {
-        blnAllRepeat = 1;
-        cmdAllRepeat->setChecked(true);
-        if (intRepeat == 0) {
-            sbInfo->setPanelText(2, tr("A", "status panel: repeat all"));
-        }
-    } else {
-        blnAllRepeat = 0;
-        cmdAllRepeat->setChecked(false);
-        if (intRepeat == 0) {
-            sbInfo->setPanelText(2, QString());
-        }
-    }
+    takeStoredMode(Mode::Repeat);
+    takeStoredMode(Mode::AllRepeat);
+    showRepeatPanel();
 
     applyStayOnTop();
     strFindDrive = platform::homeVolume();

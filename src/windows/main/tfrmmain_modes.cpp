@@ -1,4 +1,5 @@
-// The pop-up menu's play-mode commands, the volume control, and opening the Setup window.
+// The play modes with their indicator rules, the pop-up menu's mode commands, the volume
+// control, and opening the Setup window.
 #include "windows/main/tfrmmain.h"
 
 #include "windows/common/statusbar.h"
@@ -8,63 +9,80 @@
 
 namespace tunelet {
 
+TfrmMain::ModeFields TfrmMain::modeFields(Mode which) {
+    switch (which) {
+        case Mode::Continue:
+            return {&TfrmMain::blnContinue, &TfrmMain::intContinue, &TfrmMain::cmdContinue};
+        case Mode::Repeat:
+            return {&TfrmMain::blnRepeat, &TfrmMain::intRepeat, &TfrmMain::cmdRepeat};
+        case Mode::AllRepeat:
+            break;
+    }
+    return {&TfrmMain::blnAllRepeat, &TfrmMain::intAllRepeat, &TfrmMain::cmdAllRepeat};
+}
+
+int TfrmMain::mode(Mode which) const {
+    return this->*modeFields(which).setting;
+}
+
+void TfrmMain::setMode(Mode which, int value) {
+    const ModeFields f = modeFields(which);
+    this->*f.flag = value;
+    this->*f.setting = value;
+    (this->*f.item)->setChecked(this->*f.flag != 0);
+}
+
+void TfrmMain::takeStoredMode(Mode which) {
+    const ModeFields f = modeFields(which);
+    this->*f.flag = this->*f.setting == 1 ? 1 : 0;
+    (this->*f.item)->setChecked(this->*f.flag != 0);
+}
+
+void TfrmMain::allRepeatFollowsContinue(bool continueOn) {
+    cmdAllRepeat->setEnabled(continueOn);
+    if (!continueOn) {
+        setMode(Mode::AllRepeat, 0);
+    }
+}
+
+void TfrmMain::showContinuePanel() {
+    sbInfo->setPanelText(1,
+                         intContinue == 1 ? tr("C", "status panel: continuous play") : QString());
+}
+
+void TfrmMain::showRepeatPanel() {
+    // "A" needs repeat-one exactly off: an odd stored repeat-one value shows neither letter.
+    QString letter;
+    if (intRepeat == 1) {
+        letter = tr("R", "status panel: repeat one");
+    } else if (intRepeat == 0 && intAllRepeat == 1) {
+        letter = tr("A", "status panel: repeat all");
+    }
+    sbInfo->setPanelText(2, letter);
+}
+
+// The menu commands decide by the flag: any value but 0 means the mode is on.
+
 void TfrmMain::cmdContinueClick(QObject* /*Sender*/) {
-    if (blnContinue == 0) {
-        cmdContinue->setChecked(true);
-        cmdAllRepeat->setEnabled(true);
-        sbInfo->setPanelText(1, tr("C", "status panel: continuous play"));
-        blnContinue = 1;
-        intContinue = 1;
-    } else {
-        cmdContinue->setChecked(false);
-        cmdAllRepeat->setEnabled(false);
-        cmdAllRepeat->setChecked(false);
-        intAllRepeat = 0;
-        blnAllRepeat = 0;
-        sbInfo->setPanelText(1, QString());
-        if (intRepeat == 0) {
-            sbInfo->setPanelText(2, QString());
-        }
-        blnContinue = 0;
-        intContinue = 0;
+    const int on = blnContinue == 0 ? 1 : 0;
+    setMode(Mode::Continue, on);
+    allRepeatFollowsContinue(on == 1);
+    showContinuePanel();
+    if (on == 0) {
+        showRepeatPanel();  // repeat-all has just gone off with it
     }
     writeSetting("CPLY", intContinue);
 }
 
 void TfrmMain::cmdRepeatClick(QObject* /*Sender*/) {
-    if (blnRepeat == 0) {
-        cmdRepeat->setChecked(true);
-        sbInfo->setPanelText(2, tr("R", "status panel: repeat one"));
-        blnRepeat = 1;
-        intRepeat = 1;
-    } else {
-        cmdRepeat->setChecked(false);
-        sbInfo->setPanelText(2, QString());
-        blnRepeat = 0;
-        intRepeat = 0;
-        if (intAllRepeat == 1) {
-            sbInfo->setPanelText(2, tr("A", "status panel: repeat all"));
-        }
-    }
+    setMode(Mode::Repeat, blnRepeat == 0 ? 1 : 0);
+    showRepeatPanel();
     writeSetting("RPLY", intRepeat);
 }
 
 void TfrmMain::cmdAllRepeatClick(QObject* /*Sender*/) {
-    if (blnAllRepeat == 0) {
-        cmdAllRepeat->setChecked(true);
-        if (intRepeat == 0) {
-            sbInfo->setPanelText(2, tr("A", "status panel: repeat all"));
-        }
-        blnAllRepeat = 1;
-        intAllRepeat = 1;
-    } else {
-        cmdAllRepeat->setChecked(false);
-        if (intRepeat == 0) {
-            sbInfo->setPanelText(2, QString());
-        }
-        blnAllRepeat = 0;
-        intAllRepeat = 0;
-    }
+    setMode(Mode::AllRepeat, blnAllRepeat == 0 ? 1 : 0);
+    showRepeatPanel();
     writeSetting("ARPLY", intAllRepeat);
 }
 

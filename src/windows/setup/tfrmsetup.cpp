@@ -1,14 +1,10 @@
 #include "windows/setup/tfrmsetup.h"
 
-#include "platform/inifile.h"
-#include "platform/strtoint.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/guard.h"
-#include "windows/common/statusbar.h"
 #include "windows/common/windowstyle.h"
 #include "windows/main/tfrmmain.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,18 +134,19 @@ void TfrmSetup::showEvent(QShowEvent* event) {
 }
 
 void TfrmSetup::FormShow(QObject* /*Sender*/) {
-    TfrmMain& m = frmMain_;
-    setStayOnTop(this, m.intFront == 1);
+    using Mode = TfrmMain::Mode;
+    const TfrmMain& m = frmMain_;
+    setStayOnTop(this, m.front() == 1);
     move(m.pos());
     layoutControls();
-    setFileTypeIndex(m.intFileType);
-    ckbContinue->setChecked(m.intContinue == 1);
-    ckbRepeat->setChecked(m.intRepeat == 1);
-    chkAutoFind->setChecked(m.intAutoFind == 1);
-    chkAutoPlay->setEnabled(m.intAutoFind == 1);
-    chkAutoPlay->setChecked(m.intAutoPlay == 1);
-    ckbAllRepeat->setChecked(m.intAllRepeat == 1);
-    chkFront->setChecked(m.intFront == 1);
+    setFileTypeIndex(m.fileType());
+    ckbContinue->setChecked(m.mode(Mode::Continue) == 1);
+    ckbRepeat->setChecked(m.mode(Mode::Repeat) == 1);
+    chkAutoFind->setChecked(m.autoFind() == 1);
+    chkAutoPlay->setEnabled(m.autoFind() == 1);
+    chkAutoPlay->setChecked(m.autoPlay() == 1);
+    ckbAllRepeat->setChecked(m.mode(Mode::AllRepeat) == 1);
+    chkFront->setChecked(m.front() == 1);
 }
 
 void TfrmSetup::chkAutoFindClick(QObject* /*Sender*/) {
@@ -159,7 +156,7 @@ void TfrmSetup::chkAutoFindClick(QObject* /*Sender*/) {
     }
     chkAutoPlay->setEnabled(false);
     chkAutoPlay->setChecked(false);
-    frmMain_.intAutoPlay = 0;
+    frmMain_.setAutoPlay(0);
 }
 
 void TfrmSetup::chkFrontClick(QObject* /*Sender*/) {
@@ -168,55 +165,41 @@ void TfrmSetup::chkFrontClick(QObject* /*Sender*/) {
 }
 
 void TfrmSetup::ckbContinueClick(QObject* /*Sender*/) {
-    TfrmMain& m = frmMain_;
     if (ckbContinue->isChecked()) {
         ckbAllRepeat->setEnabled(true);
-        m.cmdAllRepeat->setEnabled(true);
+        frmMain_.allRepeatFollowsContinue(true);
         return;
     }
     ckbAllRepeat->setEnabled(false);
     ckbAllRepeat->setChecked(false);
-    m.cmdAllRepeat->setEnabled(false);
-    m.blnAllRepeat = 0;
-    m.cmdAllRepeat->setChecked(false);
-    m.intAllRepeat = 0;
+    frmMain_.allRepeatFollowsContinue(false);
 }
 
 void TfrmSetup::cmdOkClick(QObject* /*Sender*/) {
+    using Mode = TfrmMain::Mode;
     TfrmMain& m = frmMain_;
-    const auto mode = [](QCheckBox* box, int& flag, int& setting, QAction* item) {
-        flag = setting = box->isChecked() ? 1 : 0;
-        item->setChecked(setting == 1);
-    };
-    mode(ckbContinue, m.blnContinue, m.intContinue, m.cmdContinue);
-    m.sbInfo->setPanelText(
-        1, m.intContinue == 1 ? TfrmMain::tr("C", "status panel: continuous play") : QString());
-    mode(ckbRepeat, m.blnRepeat, m.intRepeat, m.cmdRepeat);
-    m.intAutoFind = chkAutoFind->isChecked() ? 1 : 0;
-    m.intAutoPlay = chkAutoPlay->isChecked() ? 1 : 0;
-    mode(ckbAllRepeat, m.blnAllRepeat, m.intAllRepeat, m.cmdAllRepeat);
-    if (m.intRepeat == 1) {
-        m.sbInfo->setPanelText(2, TfrmMain::tr("R", "status panel: repeat one"));
-    } else if (m.intAllRepeat == 1) {
-        m.sbInfo->setPanelText(2, TfrmMain::tr("A", "status panel: repeat all"));
-    } else {
-        m.sbInfo->setPanelText(2, QString());
-    }
-    m.intFront = chkFront->isChecked() ? 1 : 0;
+    const auto value = [](QCheckBox* box) { return box->isChecked() ? 1 : 0; };
+    m.setMode(Mode::Continue, value(ckbContinue));
+    m.showContinuePanel();
+    m.setMode(Mode::Repeat, value(ckbRepeat));
+    m.setAutoFind(value(chkAutoFind));
+    m.setAutoPlay(value(chkAutoPlay));
+    m.setMode(Mode::AllRepeat, value(ckbAllRepeat));
+    m.showRepeatPanel();
+    m.setFront(value(chkFront));
     if (dcbFind->currentIndex() >= 0) {
-        m.strFindDrive = dcbFind->currentData().toByteArray();
+        m.setFindDrive(dcbFind->currentData().toByteArray());
     }
-    m.intFileType = fileTypeIndex();
-
-    platform::IniFile ini(m.setupIniPath());
-    const std::pair<const char*, int> keys[] = {
-        {"FTYPE", m.intFileType},  {"CPLY", m.intContinue},  {"RPLY", m.intRepeat},
-        {"ARPLY", m.intAllRepeat}, {"FAUTO", m.intAutoFind}, {"PAUTO", m.intAutoPlay},
-        {"FRONT", m.intFront},
-    };
-    for (const auto& [key, value] : keys) {
-        ini.WriteString(TfrmMain::kSetupSection, key, platform::IntToStr(value));
-    }
+    m.setFileType(fileTypeIndex());
+    m.storeSettings({
+        {"FTYPE", m.fileType()},
+        {"CPLY", m.mode(Mode::Continue)},
+        {"RPLY", m.mode(Mode::Repeat)},
+        {"ARPLY", m.mode(Mode::AllRepeat)},
+        {"FAUTO", m.autoFind()},
+        {"PAUTO", m.autoPlay()},
+        {"FRONT", m.front()},
+    });
     close();
 }
 

@@ -18,7 +18,7 @@ class TfrmMain;
 class TfrmAbout;
 
 // The Setup window: every stored setting in one place. It keeps no state of its own; it loads
-// from and writes to the main window's state.
+// from and writes to the main window's state, through that window's public API.
 class TfrmSetup : public QDialog {
     Q_OBJECT
   public:
