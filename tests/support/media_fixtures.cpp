@@ -117,6 +117,12 @@ void writeWav(const QString& path, int sampleRateHz, int channels,
     sf_close(file);
 }
 
+void writeWavMs(const QString& path, int lengthMs) {
+    constexpr int kRateHz = 44100;
+    const auto frames = static_cast<std::size_t>(lengthMs) * kRateHz / 1000;
+    writeWav(path, kRateHz, 2, std::vector<float>(2 * frames, 0.2F));
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {

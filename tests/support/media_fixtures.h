@@ -38,6 +38,8 @@ QByteArray riffMidi(const QByteArray& smf);
 void writeWav(const QString& path, int sampleRateHz, int channels,
               const std::vector<float>& samples, bool asFloat = false);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// A stereo WAV of lengthMs milliseconds at a steady level, at the manual clock's default rate.
+void writeWavMs(const QString& path, int lengthMs);
 
 // The frame at which ms milliseconds of audio begin, at the manual clock's default rate.
 inline std::int64_t frameAt(int ms, int rateHz = 44100) {

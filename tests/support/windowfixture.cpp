@@ -3,6 +3,8 @@
 #include "platform/media/manualclockoutput.h"
 #include "windows/common/statusbar.h"
 
+#include <QPushButton>
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -63,6 +65,11 @@ bool Windows::iniExists() const {
 
 QString Windows::panel(int index) const {
     return main_->sbInfo->panelText(index);
+}
+
+void Windows::open(const QByteArray& path) {
+    dialogs.openAnswers.push_back(path);
+    main_->cmdOpen->click();
 }
 
 }  // namespace tunelet::testing

@@ -38,6 +38,8 @@ class Windows {
     [[nodiscard]] bool iniExists() const;
 
     [[nodiscard]] QString panel(int index) const;
+    // Lists a file through the Open button, as the user does.
+    void open(const QByteArray& path);
 
     TfrmMain& main() { return *main_; }
     TfrmSetup& setup() { return *setup_; }

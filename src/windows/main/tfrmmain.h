@@ -51,7 +51,8 @@ struct MainWindowServices {
 // The main window: the track list, the transport and command buttons, the status bar and the
 // pop-up menu. It owns all program state; every command is one of its handlers. Other windows and
 // desktop callers come in through the public API below: they run its handlers behind the error
-// guard, apply the indicator rules and read and set the stored settings.
+// guard, apply the indicator rules, read and set the stored settings, and read what plays and
+// follow its changes by signal.
 class TfrmMain : public QWidget {
     Q_OBJECT
     friend struct TfrmMainTestAccess;
@@ -119,11 +120,14 @@ class TfrmMain : public QWidget {
     void openFilesAtStart(const QList<QByteArray>& paths);
 
     // Running commands. A handler run this way is guarded as a control's event is: what escapes
-    // it shows the error box and the program goes on. A caller that is not a control passes no
-    // sender.
+    // it shows the error box and the program goes on. Afterwards the change signals below say
+    // what the command changed. A caller that is not a control passes no sender.
     using Handler = void (TfrmMain::*)(QObject* Sender);
     void run(Handler handler, QObject* sender = nullptr);
     void runGuarded(const std::function<void()>& command);
+    // Moves the position bar as the user does, which seeks there and plays on; nothing happens
+    // while the bar is disabled.
+    void movePositionBar(int positionMs);
 
     // The stored settings. A play mode is on only when its setting is exactly 1.
     enum class Mode { Continue, Repeat, AllRepeat };
@@ -148,6 +152,30 @@ class TfrmMain : public QWidget {
     void allRepeatFollowsContinue(bool continueOn);
     void showContinuePanel();  // status panel 1: "C" while continuous play is on
     void showRepeatPanel();    // status panel 2: "R", "A" or empty
+
+    // What plays, for a remote control to show.
+    struct Track {
+        QString displayName;
+        QByteArray path;  // the file's bytes, as the file system names it
+        int lengthMs = 0;
+        int start = 0;  // counts the starts of the run, so a restart is a track of its own
+        bool operator==(const Track&) const = default;
+    };
+    // The track the player holds: the one playing, or the one last started. None before the
+    // first start, after a failed open, and once the list is empty.
+    [[nodiscard]] std::optional<Track> currentTrack() const;
+    [[nodiscard]] bool playing() const;
+    [[nodiscard]] int positionMs() const;  // 0 while nothing plays
+    // Which transport controls the user can work now.
+    struct Controls {
+        bool back = false;
+        bool play = false;
+        bool next = false;
+        bool stop = false;
+        bool position = false;  // the position bar: seeking
+        bool operator==(const Controls&) const = default;
+    };
+    [[nodiscard]] Controls controls() const;
 
     // Handlers. Each takes the control that raised it, or null when called by another handler.
     void FormCreate(QObject* Sender);
@@ -175,6 +203,13 @@ class TfrmMain : public QWidget {
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
 
+  signals:
+    void playingChanged();
+    void currentTrackChanged();
+    void controlsChanged();
+    // A seek moved the playing track; positionMs is where it plays on from.
+    void seeked(int positionMs);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -185,6 +220,8 @@ class TfrmMain : public QWidget {
     void buildControls();
     void buildPopupMenu();
     void connectHandlers();
+    // Signals what the last command changed of what the API shows.
+    void publishChanges();
     // Where a mode keeps its flag, its setting and its menu item.
     struct ModeFields {
         int TfrmMain::*flag;
@@ -195,6 +232,7 @@ class TfrmMain : public QWidget {
     // The start-up read's exception to setMode: the setting keeps what setup.ini holds, and the
     // flag and the check mark are on only when it is 1.
     void takeStoredMode(Mode which);
+    [[nodiscard]] bool holdsTrack() const;
 
     void readSettings();
     void writeSetting(const QByteArray& key, int value);
@@ -206,6 +244,7 @@ class TfrmMain : public QWidget {
                     const QByteArray& directory);
     void stopAtTrackEnd();
     void stepTrack(int step);
+    void seekAndPlay(int positionMs);
     // Steps 2 to 10 of Open for one chosen path.
     void appendOpened(const QByteArray& path);
     void listAndPlay(const QList<QByteArray>& paths, FirstPlays when);
@@ -220,6 +259,12 @@ class TfrmMain : public QWidget {
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     std::optional<QList<QByteArray>> startFiles_;
+    Track nowTrack_;  // the last track StartTrack opened
+    struct Shown {
+        bool playing = false;
+        std::optional<Track> track;
+        Controls controls;
+    } published_;
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

@@ -8,7 +8,7 @@
 namespace tunelet {
 
 void TfrmMain::openFiles(const QList<QByteArray>& paths, FirstPlays when) {
-    guarded(*services_.dialogs, [&] { listAndPlay(paths, when); });
+    runGuarded([&] { listAndPlay(paths, when); });
 }
 
 void TfrmMain::openFilesAtStart(const QList<QByteArray>& paths) {

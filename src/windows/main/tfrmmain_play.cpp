@@ -24,7 +24,8 @@ QString playingText(const QString& displayName) {
 void TfrmMain::StartTrack() {
     const TrackList::Entry entry = trackList_.Read(intNowIndex);
     strNowName = entry.fileName;
-    const QString playing = playingText(cboFileName->itemText(intNowIndex));
+    const QString displayName = cboFileName->itemText(intNowIndex);
+    const QString playing = playingText(displayName);
     sbInfo->setPanelText(0, playing);
     tkbPosition->setToolTip(playing);
     strNowPath = entry.directory;
@@ -34,6 +35,7 @@ void TfrmMain::StartTrack() {
     mpPlayer->setFileName(strNowPath + '/' + strNowName);
     mpPlayer->open();
     intPlayLength = mpPlayer->length();
+    nowTrack_ = {displayName, mpPlayer->fileName(), intPlayLength, nowTrack_.start + 1};
     tkbPosition->setMax(intPlayLength);
     mpPlayer->play();
     intPlayState = 1;
@@ -78,8 +80,14 @@ void TfrmMain::tmrTimeTimer(QObject* /*Sender*/) {
 }
 
 void TfrmMain::tkbPositionChange(QObject* /*Sender*/) {
-    mpPlayer->setPosition(tkbPosition->value());
+    seekAndPlay(tkbPosition->value());
+}
+
+void TfrmMain::seekAndPlay(int positionMs) {
+    mpPlayer->setPosition(positionMs);
     mpPlayer->play();
+    // Where it plays from: a seek to the very end starts over.
+    emit seeked(mpPlayer->position());
 }
 
 void TfrmMain::cmdNextClick(QObject* /*Sender*/) {
@@ -119,8 +127,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
         return;
     }
     if (intRepeat == 1) {
-        mpPlayer->setPosition(0);
-        mpPlayer->play();
+        seekAndPlay(0);
         return;
     }
     if (intContinue != 1) {

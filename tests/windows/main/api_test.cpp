@@ -1,0 +1,137 @@
+// The main window's way in for other windows and desktop callers: what it says plays, and the
+// signals that follow each change.
+#include "platform/error.h"
+#include "platform/media/manualclockoutput.h"
+#include "support/media_fixtures.h"
+#include "support/windowfixture.h"
+#include "windows/common/trackbar.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tunelet {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::Windows;
+using Controls = TfrmMain::Controls;
+using Track = TfrmMain::Track;
+
+class MainWindowApi : public ::testing::Test {
+  protected:
+    void SetUp() override { w.show(); }
+
+    QByteArray list(const QString& name, int lengthMs) {
+        const QString path = music.filePath(name);
+        testing::writeWavMs(path, lengthMs);
+        w.open(QFile::encodeName(path));
+        return QFile::encodeName(path);
+    }
+    void advance(int ms) {
+        w.clock().advance(ms);
+        w.processEvents();
+    }
+    TfrmMain& m() { return w.main(); }
+
+    Windows w;
+    QTemporaryDir music;
+};
+
+TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
+    const QByteArray first = list(QStringLiteral("t0.wav"), 300);
+    const QByteArray second = list(QStringLiteral("t1.wav"), 400);
+    QSignalSpy playing(&m(), &TfrmMain::playingChanged);
+    QSignalSpy track(&m(), &TfrmMain::currentTrackChanged);
+    QSignalSpy controls(&m(), &TfrmMain::controlsChanged);
+    EXPECT_FALSE(m().currentTrack());
+    EXPECT_FALSE(m().playing());
+    EXPECT_EQ(m().controls(), (Controls{false, true, false, true, false}));
+
+    m().cmdPlay->click();
+    EXPECT_TRUE(m().playing());
+    EXPECT_EQ(m().currentTrack(), (Track{QStringLiteral("t0"), first, 300, 1}));
+    EXPECT_EQ(m().controls(), (Controls{false, true, true, true, true}));
+    EXPECT_EQ(playing.count(), 1);
+    EXPECT_EQ(track.count(), 1);
+    EXPECT_EQ(controls.count(), 1);
+    advance(120);
+    EXPECT_EQ(m().positionMs(), 120);
+
+    m().cmdNext->click();
+    EXPECT_EQ(m().currentTrack(), (Track{QStringLiteral("t1"), second, 400, 2}));
+    EXPECT_EQ(m().controls(), (Controls{true, true, false, true, true}));
+    EXPECT_EQ(playing.count(), 1);
+    EXPECT_EQ(track.count(), 2);
+    EXPECT_EQ(controls.count(), 2);
+
+    advance(400);  // the end, with no play mode: stopped, the track still the one last started
+    EXPECT_FALSE(m().playing());
+    EXPECT_EQ(m().positionMs(), 0);
+    EXPECT_EQ(m().currentTrack()->start, 2);
+    EXPECT_FALSE(m().controls().position);
+    EXPECT_EQ(playing.count(), 2);
+    EXPECT_EQ(track.count(), 2);
+    EXPECT_EQ(controls.count(), 3);
+
+    m().cmdClear->click();
+    EXPECT_FALSE(m().currentTrack());
+    EXPECT_EQ(m().positionMs(), 0);
+    EXPECT_EQ(m().controls(), Controls{});
+    EXPECT_EQ(track.count(), 3);
+}
+
+TEST_F(MainWindowApi, TheBarSeeksLikeTheUsersAndEveryJumpIsSignalled) {
+    list(QStringLiteral("t0.wav"), 500);
+    m().cmdRepeat->trigger();
+    QSignalSpy seeked(&m(), &TfrmMain::seeked);
+    m().movePositionBar(100);  // disabled before a track starts
+    EXPECT_EQ(seeked.count(), 0);
+    EXPECT_EQ(m().tkbPosition->value(), 0);
+
+    m().cmdPlay->click();
+    m().movePositionBar(200);
+    EXPECT_EQ(m().tkbPosition->value(), 200);
+    EXPECT_EQ(m().positionMs(), 200);
+    m().movePositionBar(500);  // the right end starts the track over
+    EXPECT_EQ(m().positionMs(), 0);
+    advance(500);  // repeat one starts it over too, without opening it again
+    EXPECT_EQ(m().positionMs(), 0);
+    EXPECT_EQ(m().currentTrack()->start, 1);
+    ASSERT_EQ(seeked.count(), 3);
+    EXPECT_EQ(seeked[0][0].toInt(), 200);
+    EXPECT_EQ(seeked[1][0].toInt(), 0);
+    EXPECT_EQ(seeked[2][0].toInt(), 0);
+
+    m().cmdPlay->click();  // Play opens it again: a new start of the same file
+    EXPECT_EQ(m().currentTrack()->start, 2);
+    EXPECT_EQ(seeked.count(), 3);
+}
+
+TEST_F(MainWindowApi, AGuardedCommandThatFailsIsShownAndWhatItChangedIsSignalled) {
+    list(QStringLiteral("t0.wav"), 300);
+    list(QStringLiteral("t1.wav"), 300);
+    m().cmdPlay->click();
+    QFile::remove(music.filePath(QStringLiteral("t1.wav")));
+    QSignalSpy playing(&m(), &TfrmMain::playingChanged);
+    QSignalSpy track(&m(), &TfrmMain::currentTrackChanged);
+    m().run(&TfrmMain::cmdNextClick);
+    EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
+    EXPECT_FALSE(m().playing());
+    EXPECT_FALSE(m().currentTrack());
+    EXPECT_EQ(playing.count(), 1);
+    EXPECT_EQ(track.count(), 1);
+
+    m().runGuarded([] { throw Error(QStringLiteral("No MCI device open")); });
+    EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Error).last(), "No MCI device open.");
+    m().run(&TfrmMain::cmdBackClick);  // the program goes on
+    EXPECT_TRUE(m().playing());
+    EXPECT_EQ(m().currentTrack()->displayName, "t0");
+}
+
+}  // namespace
+}  // namespace tunelet
