@@ -5,6 +5,7 @@
 #include "app/filehandover.h"
 #include "app/signalrelay.h"
 #include "app/startup.h"
+#include "mpris/mprisservice.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/programdir.h"
@@ -19,8 +20,10 @@
 #include "windows/setup/tfrmsetup.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEvent>
 
+#include <memory>
 #include <utility>
 
 namespace tunelet {
@@ -120,11 +123,22 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
             frmMain.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
         });
 
+        // The desktop's media controls and keys reach the player over MPRIS; without a session
+        // bus the player simply runs without them.
+        std::unique_ptr<mpris::MprisService> mediaControls;
+
         // Behind the first paint: the SoundFont loads, so that the first MIDI play does not wait
-        // for it, and the session bus is joined to take the files of later starts.
-        AfterFirstPaint afterPaint([&frmMain, &handOver] {
+        // for it, and the session bus is joined to take the files of later starts and to show
+        // the player to the desktop.
+        AfterFirstPaint afterPaint([&frmMain, &handOver, &mediaControls] {
             frmMain.mpPlayer->preloadSoundFont();
             handOver.serve();
+            mediaControls =
+                std::make_unique<mpris::MprisService>(frmMain, QDBusConnection::sessionBus());
+            mediaControls->setOpenFiles([&frmMain](const QList<QByteArray>& paths) {
+                frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
+            });
+            mediaControls->start();
         });
         frmMain.installEventFilter(&afterPaint);
         frmMain.show();

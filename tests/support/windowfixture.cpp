@@ -1,5 +1,6 @@
 #include "support/windowfixture.h"
 
+#include "platform/media/audiooutput.h"
 #include "platform/media/manualclockoutput.h"
 #include "windows/common/statusbar.h"
 
@@ -10,16 +11,20 @@
 
 namespace tunelet::testing {
 
-Windows::Windows() {
+Windows::Windows(Audio audio) {
     MainWindowServices services;
     services.dialogs = &dialogs;
     services.programDir = programDir();
     services.setupIniPath = iniPath();
     services.startVolumeControl = [this] { ++volumeControlStarts; };
     services.sleepMs = [this](int ms) { pausesMs.append(ms); };
-    auto clock = std::make_unique<media::ManualClockOutput>();
-    clock_ = clock.get();
-    services.audioOutput = std::move(clock);
+    if (audio == Audio::ManualClock) {
+        auto clock = std::make_unique<media::ManualClockOutput>();
+        clock_ = clock.get();
+        services.audioOutput = std::move(clock);
+    } else {
+        services.audioOutput = media::makeSystemAudioOutput();
+    }
     main_ = std::make_unique<TfrmMain>(std::move(services));
     setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);
     about_ = std::make_unique<TfrmAbout>(*main_, dialogs);
@@ -32,6 +37,13 @@ Windows::Windows() {
 }
 
 Windows::~Windows() = default;
+
+media::ManualClockOutput& Windows::clock() {
+    if (clock_ == nullptr) {
+        qFatal("these windows play on the system output, not on a manual clock");
+    }
+    return *clock_;
+}
 
 void Windows::show() {
     main_->show();

@@ -17,10 +17,12 @@ class ManualClockOutput;
 namespace tunelet::testing {
 
 // The three windows as the program creates them, with setup.ini in a temporary program folder,
-// boxes answered by ScriptedDialogs and audio on a manual clock.
+// boxes answered by ScriptedDialogs and audio on a manual clock, or on the system's output
+// (SDL's dummy driver in the test runs) where time must pass by itself.
 class Windows {
   public:
-    Windows();
+    enum class Audio { ManualClock, System };
+    explicit Windows(Audio audio = Audio::ManualClock);
     ~Windows();
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
@@ -44,7 +46,7 @@ class Windows {
     TfrmMain& main() { return *main_; }
     TfrmSetup& setup() { return *setup_; }
     TfrmAbout& about() { return *about_; }
-    media::ManualClockOutput& clock() { return *clock_; }
+    media::ManualClockOutput& clock();  // with the manual clock only
 
     ScriptedDialogs dialogs;
     int volumeControlStarts = 0;

@@ -1,0 +1,208 @@
+#include "mpris/mprisplayer.h"
+
+#include "mpris/calls.h"
+#include "mpris/mprisservice.h"
+#include "windows/main/tfrmmain.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+namespace tunelet::mpris {
+
+namespace {
+
+constexpr qint64 kUsPerMs = 1000;
+
+QDBusObjectPath trackId(const std::optional<TfrmMain::Track>& track) {
+    if (!track) {
+        return QDBusObjectPath(QString::fromLatin1(MprisPlayer::kNoTrack));
+    }
+    return QDBusObjectPath(QString::fromLatin1(MprisPlayer::kTrackPrefix) +
+                           QString::number(track->start));
+}
+
+// Seeking is possible only while the bar is enabled over a track the player holds: after a
+// failed open the bar stays enabled with nothing to seek in.
+bool seekable(const TfrmMain& w) {
+    return w.controls().position && w.currentTrack().has_value();
+}
+
+int clampToInt(qint64 ms) {
+    return static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+MprisPlayer::MprisPlayer(MprisService& service)
+    : QDBusAbstractAdaptor(&service), service_(service) {}
+
+QString MprisPlayer::fileUrl(const QByteArray& path) {
+    return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+}
+
+QString MprisPlayer::playbackStatus() const {
+    return safely([this] {
+        return service_.window().playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+    });
+}
+
+QVariantMap MprisPlayer::metadata() const {
+    return safely([this] {
+        const std::optional<TfrmMain::Track> track = service_.window().currentTrack();
+        QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track))}};
+        if (track) {
+            map.insert(QStringLiteral("mpris:length"), qlonglong{track->lengthMs} * kUsPerMs);
+            map.insert(QStringLiteral("xesam:title"), track->displayName);
+            map.insert(QStringLiteral("xesam:url"), fileUrl(track->path));
+        }
+        return map;
+    });
+}
+
+qlonglong MprisPlayer::position() const {
+    return safely([this] { return qlonglong{service_.window().positionMs()} * kUsPerMs; });
+}
+
+bool MprisPlayer::canGoNext() const {
+    return safely([this] { return service_.window().controls().next; });
+}
+
+bool MprisPlayer::canGoPrevious() const {
+    return safely([this] { return service_.window().controls().back; });
+}
+
+bool MprisPlayer::canPlay() const {
+    return safely([this] { return service_.window().controls().play; });
+}
+
+bool MprisPlayer::canSeek() const {
+    return safely([this] { return seekable(service_.window()); });
+}
+
+QVariantMap MprisPlayer::signalledProperties() const {
+    return {
+        {QStringLiteral("PlaybackStatus"), playbackStatus()},
+        {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("CanGoNext"), canGoNext()},
+        {QStringLiteral("CanGoPrevious"), canGoPrevious()},
+        {QStringLiteral("CanPlay"), canPlay()},
+        {QStringLiteral("CanSeek"), canSeek()},
+    };
+}
+
+// Each command checks its control when it runs, not when the call came: the window may have
+// moved on in between.
+
+void MprisPlayer::Next() {
+    safely([this] {
+        later(service_.window(), [](TfrmMain& w) {
+            if (w.controls().next) {
+                w.run(&TfrmMain::cmdNextClick);
+            }
+        });
+    });
+}
+
+void MprisPlayer::Previous() {
+    safely([this] {
+        later(service_.window(), [](TfrmMain& w) {
+            if (w.controls().back) {
+                w.run(&TfrmMain::cmdBackClick);
+            }
+        });
+    });
+}
+
+void MprisPlayer::Pause() {
+    // Nothing to do: the player cannot pause, and says so with CanPause.
+}
+
+void MprisPlayer::PlayPause() {
+    safely([this] {
+        later(service_.window(), [](TfrmMain& w) {
+            if (w.playing()) {
+                if (w.controls().stop) {
+                    w.run(&TfrmMain::cmdStopClick);
+                }
+            } else if (w.controls().play) {
+                w.run(&TfrmMain::cmdPlayClick);
+            }
+        });
+    });
+}
+
+void MprisPlayer::Stop() {
+    safely([this] {
+        later(service_.window(), [](TfrmMain& w) {
+            if (w.controls().stop) {
+                w.run(&TfrmMain::cmdStopClick);
+            }
+        });
+    });
+}
+
+void MprisPlayer::Play() {
+    // Play restarts a playing track in the window; from the bus it only starts one.
+    safely([this] {
+        later(service_.window(), [](TfrmMain& w) {
+            if (!w.playing() && w.controls().play) {
+                w.run(&TfrmMain::cmdPlayClick);
+            }
+        });
+    });
+}
+
+void MprisPlayer::Seek(qlonglong Offset) {
+    safely([this, Offset] {
+        later(service_.window(), [Offset](TfrmMain& w) {
+            const std::optional<TfrmMain::Track> track = w.currentTrack();
+            if (!track || !seekable(w)) {
+                return;
+            }
+            const qint64 targetMs = qint64{w.positionMs()} + Offset / kUsPerMs;
+            if (targetMs > track->lengthMs) {
+                if (w.controls().next) {
+                    w.run(&TfrmMain::cmdNextClick);
+                }
+                return;
+            }
+            w.movePositionBar(clampToInt(targetMs));
+        });
+    });
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
+    safely([this, TrackId, Position] {
+        later(service_.window(), [TrackId, Position](TfrmMain& w) {
+            const std::optional<TfrmMain::Track> track = w.currentTrack();
+            // A call meant for a track that has gone since is stale.
+            if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
+                Position > qint64{track->lengthMs} * kUsPerMs) {
+                return;
+            }
+            w.movePositionBar(clampToInt(Position / kUsPerMs));
+        });
+    });
+}
+
+void MprisPlayer::OpenUri(const QString& Uri) {
+    safely([this, &Uri] {
+        const MprisService::OpenFiles& open = service_.openFiles();
+        const QUrl url(Uri, QUrl::StrictMode);
+        if (!open || !url.isValid() || url.scheme() != QLatin1String("file") ||
+            !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+            return;
+        }
+        // The path's bytes as they were encoded: a name need not be UTF-8.
+        const QByteArray path =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (path.isEmpty() || path.contains('\0')) {
+            return;
+        }
+        later(service_.window(), [open, path](TfrmMain&) { open({path}); });
+    });
+}
+
+}  // namespace tunelet::mpris

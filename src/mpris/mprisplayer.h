@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+
+namespace tunelet::mpris {
+
+class MprisService;
+
+// org.mpris.MediaPlayer2.Player: what plays and the transport. The player has no pause: it is
+// Playing or Stopped, and PlayPause stops what plays. Times on the bus are microseconds.
+class MprisPlayer : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ canPlay)
+    Q_PROPERTY(bool CanPause READ canPause)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ canControl)
+
+  public:
+    static constexpr auto kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+    static constexpr auto kTrackPrefix = "/io/github/tunelet/Tunelet/track/";
+
+    explicit MprisPlayer(MprisService& service);
+
+    [[nodiscard]] QString playbackStatus() const;
+    [[nodiscard]] double rate() const { return 1.0; }
+    [[nodiscard]] QVariantMap metadata() const;
+    [[nodiscard]] double volume() const { return 1.0; }  // the desktop's mixer sets the volume
+    [[nodiscard]] qlonglong position() const;
+    [[nodiscard]] bool canGoNext() const;
+    [[nodiscard]] bool canGoPrevious() const;
+    [[nodiscard]] bool canPlay() const;
+    [[nodiscard]] bool canPause() const { return false; }
+    [[nodiscard]] bool canSeek() const;
+    // Always: the interface is there to be used, whatever the controls allow at the moment.
+    [[nodiscard]] bool canControl() const { return true; }
+
+    // The properties that PropertiesChanged reports; Position is followed through Seeked.
+    [[nodiscard]] QVariantMap signalledProperties() const;
+
+    // A file's URL from the bytes of its path: every byte but the unreserved ones and "/" is
+    // percent-encoded, so names that are not UTF-8 come through whole.
+    static QString fileUrl(const QByteArray& path);
+
+  public slots:
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qlonglong Offset);
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
+    void OpenUri(const QString& Uri);
+
+  signals:
+    void Seeked(qlonglong Position);
+
+  private:
+    MprisService& service_;
+};
+
+}  // namespace tunelet::mpris

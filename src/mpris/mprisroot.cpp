@@ -1,0 +1,46 @@
+#include "mpris/mprisroot.h"
+
+#include "mpris/calls.h"
+#include "mpris/mprisservice.h"
+#include "windows/main/tfrmmain.h"
+
+#include <QCoreApplication>
+
+namespace tunelet::mpris {
+
+MprisRoot::MprisRoot(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
+
+QString MprisRoot::identity() const {
+    return QStringLiteral("Tunelet");
+}
+
+QString MprisRoot::desktopEntry() const {
+    return QString::fromLatin1(MprisService::kDesktopEntry);
+}
+
+QStringList MprisRoot::supportedUriSchemes() const {
+    return service_.openFiles() ? QStringList{QStringLiteral("file")} : QStringList{};
+}
+
+QStringList MprisRoot::supportedMimeTypes() const {
+    return {QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
+            QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")};
+}
+
+void MprisRoot::Raise() {
+    safely([this] {
+        later(service_.window(), [](TfrmMain& w) {
+            w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+            w.show();
+            w.raise();
+            w.activateWindow();
+        });
+    });
+}
+
+void MprisRoot::Quit() {
+    safely(
+        [this] { later(service_.window(), [](TfrmMain& w) { w.run(&TfrmMain::cmdExitClick); }); });
+}
+
+}  // namespace tunelet::mpris

@@ -1,0 +1,74 @@
+#include "mpris/mprisservice.h"
+
+#include "mpris/calls.h"
+#include "mpris/mprisplayer.h"
+#include "mpris/mprisroot.h"
+#include "windows/main/tfrmmain.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+
+namespace tunelet::mpris {
+
+MprisService::MprisService(TfrmMain& window, QDBusConnection bus)
+    : window_(window), bus_(std::move(bus)) {
+    new MprisRoot(*this);
+    player_ = new MprisPlayer(*this);
+}
+
+MprisService::~MprisService() {
+    if (!serviceName_.isEmpty()) {
+        bus_.unregisterService(serviceName_);
+        bus_.unregisterObject(QString::fromLatin1(kObjectPath));
+    }
+}
+
+bool MprisService::start() {
+    if (!bus_.isConnected() || !bus_.registerObject(QString::fromLatin1(kObjectPath), this,
+                                                    QDBusConnection::ExportAdaptors)) {
+        return false;
+    }
+    sent_ = player_->signalledProperties();
+    const QString name = QString::fromLatin1(kServiceName);
+    for (const QString& candidate :
+         {name, name + QStringLiteral(".instance") +
+                    QString::number(QCoreApplication::applicationPid())}) {
+        if (bus_.registerService(candidate)) {
+            serviceName_ = candidate;
+            break;
+        }
+    }
+    if (serviceName_.isEmpty()) {
+        bus_.unregisterObject(QString::fromLatin1(kObjectPath));
+        return false;
+    }
+    connect(&window_, &TfrmMain::playingChanged, this, &MprisService::publish);
+    connect(&window_, &TfrmMain::currentTrackChanged, this, &MprisService::publish);
+    connect(&window_, &TfrmMain::controlsChanged, this, &MprisService::publish);
+    connect(&window_, &TfrmMain::seeked, player_,
+            [this](int positionMs) { emit player_->Seeked(qlonglong{positionMs} * 1000); });
+    return true;
+}
+
+void MprisService::publish() {
+    safely([this] {
+        const QVariantMap now = player_->signalledProperties();
+        QVariantMap changed;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (sent_.value(it.key()) != it.value()) {
+                changed.insert(it.key(), it.value());
+            }
+        }
+        sent_ = now;
+        if (changed.isEmpty()) {
+            return;
+        }
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+        bus_.send(signal);
+    });
+}
+
+}  // namespace tunelet::mpris

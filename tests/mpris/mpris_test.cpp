@@ -1,0 +1,451 @@
+// The player on a private session bus, driven and read the way the desktop does it: over the
+// bus, from a connection of its own.
+#include "mpris/mprisplayer.h"
+#include "mpris/mprisservice.h"
+#include "platform/media/manualclockoutput.h"
+#include "support/media_fixtures.h"
+#include "support/windowfixture.h"
+#include "windows/common/trackbar.h"
+
+#include <QAction>
+#include <QDBusAbstractInterface>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+namespace tunelet {
+namespace {
+
+using mpris::MprisPlayer;
+using mpris::MprisService;
+using testing::Windows;
+
+constexpr auto kPath = "/org/mpris/MediaPlayer2";
+constexpr auto kRoot = "org.mpris.MediaPlayer2";
+constexpr auto kPlayer = "org.mpris.MediaPlayer2.Player";
+constexpr int kSignalWaitMs = 10000;  // a guard against a lost signal, not a measure
+
+// The D-Bus signals a desktop listens to, as Qt signals of this proxy.
+class PropertiesProxy : public QDBusAbstractInterface {
+    Q_OBJECT
+  public:
+    PropertiesProxy(const QString& service, const QDBusConnection& bus)
+        : QDBusAbstractInterface(service, QString::fromLatin1(kPath),
+                                 "org.freedesktop.DBus.Properties", bus, nullptr) {}
+  signals:
+    void PropertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList& invalidated);
+};
+
+class PlayerProxy : public QDBusAbstractInterface {
+    Q_OBJECT
+  public:
+    PlayerProxy(const QString& service, const QDBusConnection& bus)
+        : QDBusAbstractInterface(service, QString::fromLatin1(kPath), kPlayer, bus, nullptr) {}
+  signals:
+    void Seeked(qlonglong Position);
+};
+
+// A client on its own connection, as a panel applet or playerctl is. Its calls block but keep
+// the event loop turning, so the player in this same thread can answer.
+class Client {
+  public:
+    explicit Client(QString service, const QString& connectionName = QStringLiteral("client"))
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)),
+          service_(std::move(service)) {}
+
+    QDBusMessage call(const char* interface, const QString& method,
+                      const QVariantList& args = {}) const {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            service_, QString::fromLatin1(kPath), QString::fromLatin1(interface), method);
+        message.setArguments(args);
+        return bus_.call(message, QDBus::BlockWithGui);
+    }
+    // A method of the player; the command it asks for has run once this returns.
+    void command(const QString& method, const QVariantList& args = {}) const {
+        const QDBusMessage reply = call(kPlayer, method, args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        settle();
+    }
+    QVariant get(const char* interface, const char* name) const {
+        const QDBusMessage reply =
+            call("org.freedesktop.DBus.Properties", QStringLiteral("Get"),
+                 {QString::fromLatin1(interface), QString::fromLatin1(name)});
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            return {};
+        }
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QVariant player(const char* name) const { return get(kPlayer, name); }
+    QVariantMap metadata() const { return qdbus_cast<QVariantMap>(player("Metadata")); }
+    QString title() const { return metadata().value(QStringLiteral("xesam:title")).toString(); }
+    QString trackId() const {
+        return metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    }
+    // One more round trip: what the player sent before it has arrived and been handled here.
+    void settle() const {
+        QCoreApplication::processEvents();  // the commands the player has queued
+        call("org.freedesktop.DBus.Peer", QStringLiteral("Ping"));
+        QCoreApplication::processEvents();  // the signals that came before the answer
+    }
+
+    QDBusConnection bus_;
+    QString service_;
+};
+
+bool waitFor(QSignalSpy& spy, qsizetype count) {
+    while (spy.count() < count) {
+        if (!spy.wait(kSignalWaitMs)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The changes of one PropertiesChanged of the Player interface.
+QVariantMap playerChanges(const QList<QVariant>& signal) {
+    EXPECT_EQ(signal.value(0).toString(), kPlayer);
+    return signal.value(1).toMap();
+}
+
+class Mpris : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+        w.show();
+        service = std::make_unique<MprisService>(w.main(), QDBusConnection::sessionBus());
+        ASSERT_TRUE(service->start());
+        client = std::make_unique<Client>(service->serviceName());
+    }
+
+    QByteArray list(const QString& name, int lengthMs) {
+        const QString path = music.filePath(name);
+        testing::writeWavMs(path, lengthMs);
+        w.open(QFile::encodeName(path));
+        return QFile::encodeName(path);
+    }
+    void advance(int ms) {
+        w.clock().advance(ms);
+        w.processEvents();
+    }
+    TfrmMain& m() { return w.main(); }
+
+    Windows w;
+    QTemporaryDir music;
+    std::unique_ptr<MprisService> service;
+    std::unique_ptr<Client> client;
+};
+
+TEST_F(Mpris, SaysWhoItIsAndTakesAnInstanceNameWhenItsOwnIsTaken) {
+    EXPECT_EQ(service->serviceName(), "org.mpris.MediaPlayer2.tunelet");
+    EXPECT_EQ(client->get(kRoot, "Identity"), "Tunelet");
+    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), "io.github.tunelet.Tunelet");
+    EXPECT_EQ(client->get(kRoot, "CanQuit"), true);
+    EXPECT_EQ(client->get(kRoot, "CanRaise"), true);
+    EXPECT_EQ(client->get(kRoot, "HasTrackList"), false);
+    EXPECT_EQ(client->get(kRoot, "SupportedMimeTypes").toStringList(),
+              (QStringList{"audio/midi", "audio/x-midi", "audio/x-wav", "audio/wav"}));
+    EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{});
+    EXPECT_EQ(client->player("CanPause"), false);
+    EXPECT_EQ(client->player("CanControl"), true);
+
+    // A second copy, on a connection of its own as a second process has.
+    Windows second;
+    second.show();
+    MprisService other(second.main(),
+                       QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second"));
+    ASSERT_TRUE(other.start());
+    EXPECT_EQ(other.serviceName(), QStringLiteral("org.mpris.MediaPlayer2.tunelet.instance%1")
+                                       .arg(QCoreApplication::applicationPid()));
+    EXPECT_EQ(Client(other.serviceName()).get(kRoot, "Identity"), "Tunelet");
+}
+
+TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
+    // A Shift-JIS name, as old archives carry: shown decoded, its URL made from its bytes.
+    const QByteArray sjisName("\x83\x65\x83\x58\x83\x67.wav");
+    const QByteArray folder = QFile::encodeName(music.path());
+    testing::writeWavMs(music.filePath(QStringLiteral("x.wav")), 700);
+    ASSERT_EQ(std::rename(QFile::encodeName(music.filePath(QStringLiteral("x.wav"))).constData(),
+                          (folder + '/' + sjisName).constData()),
+              0);
+    w.open(folder + '/' + sjisName);
+    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(client->trackId(), MprisPlayer::kNoTrack);
+    EXPECT_EQ(client->metadata().size(), 1);
+    EXPECT_EQ(client->player("CanPlay"), true);
+
+    client->command(QStringLiteral("Play"));
+    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    const QVariantMap meta = client->metadata();
+    EXPECT_EQ(meta.value("xesam:title").toString(), "テスト");
+    EXPECT_EQ(meta.value("mpris:length").toLongLong(), 700'000);
+    EXPECT_EQ(meta.value("xesam:url").toString(),
+              "file://" + QString::fromLatin1(folder.toPercentEncoding("/")) + "/%83e%83X%83g.wav");
+    EXPECT_EQ(client->trackId(), "/io/github/tunelet/Tunelet/track/1");
+    advance(250);
+    EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
+
+    client->command(QStringLiteral("Play"));  // already playing: no restart
+    EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
+    client->command(QStringLiteral("Pause"));  // the player has no pause
+    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    client->command(QStringLiteral("PlayPause"));
+    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(client->title(), "テスト");  // the track last played is still shown
+    client->command(QStringLiteral("PlayPause"));
+    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    client->command(QStringLiteral("Stop"));
+    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(client->player("CanSeek"), false);
+
+    m().cmdClear->click();
+    EXPECT_EQ(client->trackId(), MprisPlayer::kNoTrack);
+    EXPECT_EQ(client->player("CanPlay"), false);
+    client->command(QStringLiteral("PlayPause"));
+    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    std::remove((folder + '/' + sjisName).constData());  // a name QTemporaryDir cannot remove
+}
+
+TEST_F(Mpris, NextAndPreviousFollowTheEnabledStates) {
+    list(QStringLiteral("a.wav"), 300);
+    list(QStringLiteral("b.wav"), 300);
+    list(QStringLiteral("c.wav"), 300);
+    struct Step {
+        const char* call;
+        const char* title;
+        int start;  // 0: nothing started yet; a call on a disabled control starts nothing
+        bool canNext, canPrevious;
+    };
+    const Step steps[] = {
+        // Open leaves Next disabled over a list of three, so Next plays nothing.
+        {"Next", "", 0, false, false},     {"Play", "a", 1, true, false},
+        {"Previous", "a", 1, true, false}, {"Next", "b", 2, true, true},
+        {"Next", "c", 3, false, true},     {"Next", "c", 3, false, true},
+        {"Previous", "b", 4, true, true},  {"Previous", "a", 5, true, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.call);
+        client->command(QString::fromLatin1(s.call));
+        EXPECT_EQ(client->title(), s.title);
+        EXPECT_EQ(client->trackId(),
+                  s.start == 0
+                      ? QString::fromLatin1(MprisPlayer::kNoTrack)
+                      : QStringLiteral("/io/github/tunelet/Tunelet/track/%1").arg(s.start));
+        EXPECT_EQ(client->player("CanGoNext"), s.canNext);
+        EXPECT_EQ(client->player("CanGoPrevious"), s.canPrevious);
+        EXPECT_EQ(client->player("PlaybackStatus"), s.start == 0 ? "Stopped" : "Playing");
+    }
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+}
+
+TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
+    list(QStringLiteral("a.wav"), 1000);
+    client->command(QStringLiteral("Play"));
+    const QDBusObjectPath current(client->trackId());
+    PlayerProxy proxy(service->serviceName(), client->bus_);
+    QSignalSpy seeked(&proxy, &PlayerProxy::Seeked);
+
+    struct Step {
+        const char* what;
+        QString method;
+        QVariantList args;
+        int barMs;  // where the bar stands afterwards
+    };
+    const QDBusObjectPath stale(QStringLiteral("/io/github/tunelet/Tunelet/track/99"));
+    const qlonglong huge = std::numeric_limits<qlonglong>::max();
+    const Step steps[] = {
+        {"set", "SetPosition", {QVariant::fromValue(current), qlonglong{400'000}}, 400},
+        {"stale track", "SetPosition", {QVariant::fromValue(stale), qlonglong{100'000}}, 400},
+        {"before the start", "SetPosition", {QVariant::fromValue(current), qlonglong{-1}}, 400},
+        {"past the end", "SetPosition", {QVariant::fromValue(current), qlonglong{1'000'001}}, 400},
+        {"forward", "Seek", {qlonglong{150'000}}, 550},
+        {"back past the start", "Seek", {qlonglong{-10'000'000}}, 0},
+        {"past the end, no next track", "Seek", {huge}, 0},
+        {"the lowest offset", "Seek", {std::numeric_limits<qlonglong>::min()}, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        client->command(s.method, s.args);
+        EXPECT_EQ(m().tkbPosition->value(), s.barMs);
+        EXPECT_EQ(client->player("Position").toLongLong(), qlonglong{s.barMs} * 1000);
+    }
+    // Seeked for each move, with where the track plays from.
+    ASSERT_TRUE(waitFor(seeked, 4));
+    const qlonglong expected[] = {400'000, 550'000, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(seeked[i][0].toLongLong(), expected[i]) << i;
+    }
+    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+
+    client->command(QStringLiteral("Stop"));
+    client->command(QStringLiteral("SetPosition"),
+                    {QVariant::fromValue(current), qlonglong{300'000}});
+    EXPECT_EQ(m().tkbPosition->value(), 0);
+    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+}
+
+TEST_F(Mpris, PropertiesChangedFollowsEveryChangeAndTheEndOfATrack) {
+    list(QStringLiteral("a.wav"), 300);
+    list(QStringLiteral("b.wav"), 400);
+    m().cmdContinue->trigger();
+    PropertiesProxy proxy(service->serviceName(), client->bus_);
+    QSignalSpy changed(&proxy, &PropertiesProxy::PropertiesChanged);
+    client->settle();
+    changed.clear();  // what listing the files changed
+
+    m().cmdPlay->click();
+    ASSERT_TRUE(waitFor(changed, 1));
+    QVariantMap c = playerChanges(changed.takeFirst());
+    EXPECT_EQ(c.value("PlaybackStatus"), "Playing");
+    EXPECT_EQ(c.value("CanSeek"), true);
+    EXPECT_EQ(c.value("CanGoNext"), true);
+    EXPECT_EQ(qdbus_cast<QVariantMap>(c.value("Metadata")).value("xesam:title"), "a");
+
+    advance(300);  // continuous play moves on to b
+    ASSERT_TRUE(waitFor(changed, 1));
+    c = playerChanges(changed.takeFirst());
+    EXPECT_EQ(qdbus_cast<QVariantMap>(c.value("Metadata")).value("xesam:title"), "b");
+    EXPECT_EQ(c.value("CanGoNext"), false);
+    EXPECT_EQ(c.value("CanGoPrevious"), true);
+    EXPECT_FALSE(c.contains("PlaybackStatus"));
+
+    advance(400);  // the end of the list: stopped
+    ASSERT_TRUE(waitFor(changed, 1));
+    c = playerChanges(changed.takeFirst());
+    EXPECT_EQ(c.value("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(c.value("CanSeek"), false);
+    EXPECT_FALSE(c.contains("Metadata"));
+    EXPECT_FALSE(c.contains("Position"));
+    client->settle();
+    EXPECT_TRUE(changed.isEmpty());
+}
+
+TEST_F(Mpris, QuitStoresThePlaceAndRaiseShowsTheWindow) {
+    m().showMinimized();
+    client->call(kRoot, QStringLiteral("Raise"));
+    client->settle();
+    EXPECT_FALSE(m().isMinimized());
+    EXPECT_TRUE(m().isVisible());
+
+    list(QStringLiteral("a.wav"), 1000);
+    client->command(QStringLiteral("Play"));
+    m().move(321, 123);
+    EXPECT_EQ(client->call(kRoot, QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    client->settle();
+    EXPECT_FALSE(m().isVisible());
+    const QByteArray ini = w.readIni();
+    EXPECT_TRUE(ini.contains("\nTOP=123\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("\nLEFT=321\n")) << ini.toStdString();
+}
+
+TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
+    list(QStringLiteral("a.wav"), 1000);
+    client->command(QStringLiteral("Play"));
+    advance(100);
+    struct Bad {
+        const char* interface;
+        const char* method;
+        QVariantList args;
+    };
+    const Bad calls[] = {
+        {kPlayer, "SetPosition", {QStringLiteral("not a path"), QStringLiteral("nor a number")}},
+        {kPlayer, "Seek", {}},
+        {kPlayer, "OpenUri", {QStringLiteral("file:///etc/passwd")}},  // no URIs taken here
+        {kPlayer, "NoSuchMethod", {}},
+        {"org.freedesktop.DBus.Properties",
+         "Set",
+         {QString::fromLatin1(kPlayer), QStringLiteral("Volume"),
+          QVariant::fromValue(QDBusVariant(0.5))}},
+        {"org.freedesktop.DBus.Properties",
+         "Get",
+         {QString::fromLatin1(kPlayer), QStringLiteral("NoSuchProperty")}},
+    };
+    for (const Bad& b : calls) {
+        SCOPED_TRACE(b.method);
+        client->call(b.interface, QString::fromLatin1(b.method), b.args);
+        client->settle();
+        EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+        EXPECT_EQ(client->player("Position").toLongLong(), 100'000);
+        EXPECT_EQ(m().trackList().count(), 1);
+    }
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+}
+
+TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
+    QList<QByteArray> handed;
+    service->setOpenFiles([&](const QList<QByteArray>& paths) { handed += paths; });
+    EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{"file"});
+    const char* uris[] = {
+        "file:///music/%83e%83X%83g.mid",  // a Shift-JIS name
+        "file://localhost/music/a%20b.wav",
+        "http://example.com/a.wav",
+        "file://elsewhere/a.wav",
+        "file:///music/%00.wav",
+        "not a uri at all",
+    };
+    for (const char* uri : uris) {
+        client->command(QStringLiteral("OpenUri"), {QString::fromLatin1(uri)});
+    }
+    EXPECT_EQ(handed, (QList<QByteArray>{"/music/\x83\x65\x83\x58\x83\x67.mid", "/music/a b.wav"}));
+}
+
+// The whole way on the system output (SDL's dummy driver): real time passes and the track ends
+// by itself.
+TEST(MprisOnTheSystemOutput, ATrackPlaysToItsEndAndTheDesktopHearsOfIt) {
+    Windows w(Windows::Audio::System);
+    w.show();
+    QTemporaryDir music;
+    testing::writeWavMs(music.filePath(QStringLiteral("a.wav")), 200);
+    w.open(QFile::encodeName(music.filePath(QStringLiteral("a.wav"))));
+    MprisService service(w.main(), QDBusConnection::sessionBus());
+    ASSERT_TRUE(service.start());
+    Client client(service.serviceName());
+    PropertiesProxy proxy(service.serviceName(), client.bus_);
+    QSignalSpy changed(&proxy, &PropertiesProxy::PropertiesChanged);
+
+    client.command(QStringLiteral("PlayPause"));
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+    QStringList statuses;
+    while (!statuses.contains("Stopped") && waitFor(changed, 1)) {
+        const QVariantMap c = playerChanges(changed.takeFirst());
+        if (c.contains("PlaybackStatus")) {
+            statuses << c.value("PlaybackStatus").toString();
+        }
+    }
+    EXPECT_EQ(statuses, (QStringList{"Playing", "Stopped"}));
+    EXPECT_EQ(client.title(), "a");
+    EXPECT_EQ(client.player("Position").toLongLong(), 0);
+}
+
+// Run with DBUS_SESSION_BUS_ADDRESS pointing nowhere.
+TEST(MprisWithoutABus, ThePlayerRunsWithoutIt) {
+    ASSERT_FALSE(QDBusConnection::sessionBus().isConnected());
+    Windows w;
+    w.show();
+    MprisService service(w.main(), QDBusConnection::sessionBus());
+    EXPECT_FALSE(service.start());
+    QTemporaryDir music;
+    testing::writeWavMs(music.filePath(QStringLiteral("a.wav")), 300);
+    w.open(QFile::encodeName(music.filePath(QStringLiteral("a.wav"))));
+    w.main().cmdPlay->click();
+    EXPECT_TRUE(w.main().playing());
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+}
+
+}  // namespace
+}  // namespace tunelet
+
+#include "mpris_test.moc"
