@@ -4,38 +4,40 @@
 
 #include <QMetaObject>
 
-#include <functional>
 #include <type_traits>
 #include <utility>
 
 namespace tunelet::mpris {
 
-// What a call from the bus runs: nothing may escape into QtDBus, whatever goes wrong.
-template <class F, class T = std::invoke_result_t<F>>
-requires(!std::is_void_v<T>) T safely(F&& work, T fallback = T{})
-noexcept {
+// What a call from the bus runs: nothing may escape into QtDBus, whatever goes wrong; a
+// property then reads as its type's empty value.
+template <class F>
+auto safely(F&& work) noexcept -> std::invoke_result_t<F> {
     try {
         return std::forward<F>(work)();
     } catch (...) {
-        return fallback;
-    }
-}
-
-template <class F>
-requires std::is_void_v<std::invoke_result_t<F>>
-void safely(F&& work) noexcept {
-    try {
-        std::forward<F>(work)();
-    } catch (...) {
+        if constexpr (!std::is_void_v<std::invoke_result_t<F>>) {
+            return {};
+        }
     }
 }
 
 // Runs a command from the event loop, as a click on the window does: the caller on the bus has
 // its answer at once, and a box that the command opens does not hold up the bus.
-inline void later(TfrmMain& window, std::function<void(TfrmMain&)> command) {
-    QMetaObject::invokeMethod(
-        &window, [&window, command = std::move(command)] { command(window); },
-        Qt::QueuedConnection);
+template <class F>
+void later(TfrmMain& window, F&& command) noexcept {
+    safely([&] {
+        QMetaObject::invokeMethod(
+            &window, [&window, command = std::forward<F>(command)] { command(window); },
+            Qt::QueuedConnection);
+    });
+}
+
+// Runs a handler as a click on its control does: only while the control is enabled.
+inline void press(TfrmMain& window, bool TfrmMain::Controls::*control, TfrmMain::Handler handler) {
+    if (window.controls().*control) {
+        window.run(handler);
+    }
 }
 
 }  // namespace tunelet::mpris

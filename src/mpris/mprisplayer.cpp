@@ -14,6 +14,7 @@ namespace tunelet::mpris {
 namespace {
 
 constexpr qint64 kUsPerMs = 1000;
+using Controls = TfrmMain::Controls;
 
 QDBusObjectPath trackId(const std::optional<TfrmMain::Track>& track) {
     if (!track) {
@@ -96,23 +97,13 @@ QVariantMap MprisPlayer::signalledProperties() const {
 // moved on in between.
 
 void MprisPlayer::Next() {
-    safely([this] {
-        later(service_.window(), [](TfrmMain& w) {
-            if (w.controls().next) {
-                w.run(&TfrmMain::cmdNextClick);
-            }
-        });
-    });
+    later(service_.window(),
+          [](TfrmMain& w) { press(w, &Controls::next, &TfrmMain::cmdNextClick); });
 }
 
 void MprisPlayer::Previous() {
-    safely([this] {
-        later(service_.window(), [](TfrmMain& w) {
-            if (w.controls().back) {
-                w.run(&TfrmMain::cmdBackClick);
-            }
-        });
-    });
+    later(service_.window(),
+          [](TfrmMain& w) { press(w, &Controls::back, &TfrmMain::cmdBackClick); });
 }
 
 void MprisPlayer::Pause() {
@@ -120,70 +111,53 @@ void MprisPlayer::Pause() {
 }
 
 void MprisPlayer::PlayPause() {
-    safely([this] {
-        later(service_.window(), [](TfrmMain& w) {
-            if (w.playing()) {
-                if (w.controls().stop) {
-                    w.run(&TfrmMain::cmdStopClick);
-                }
-            } else if (w.controls().play) {
-                w.run(&TfrmMain::cmdPlayClick);
-            }
-        });
+    later(service_.window(), [](TfrmMain& w) {
+        if (w.playing()) {
+            press(w, &Controls::stop, &TfrmMain::cmdStopClick);
+        } else {
+            press(w, &Controls::play, &TfrmMain::cmdPlayClick);
+        }
     });
 }
 
 void MprisPlayer::Stop() {
-    safely([this] {
-        later(service_.window(), [](TfrmMain& w) {
-            if (w.controls().stop) {
-                w.run(&TfrmMain::cmdStopClick);
-            }
-        });
-    });
+    later(service_.window(),
+          [](TfrmMain& w) { press(w, &Controls::stop, &TfrmMain::cmdStopClick); });
 }
 
 void MprisPlayer::Play() {
     // Play restarts a playing track in the window; from the bus it only starts one.
-    safely([this] {
-        later(service_.window(), [](TfrmMain& w) {
-            if (!w.playing() && w.controls().play) {
-                w.run(&TfrmMain::cmdPlayClick);
-            }
-        });
+    later(service_.window(), [](TfrmMain& w) {
+        if (!w.playing()) {
+            press(w, &Controls::play, &TfrmMain::cmdPlayClick);
+        }
     });
 }
 
 void MprisPlayer::Seek(qlonglong Offset) {
-    safely([this, Offset] {
-        later(service_.window(), [Offset](TfrmMain& w) {
-            const std::optional<TfrmMain::Track> track = w.currentTrack();
-            if (!track || !seekable(w)) {
-                return;
-            }
-            const qint64 targetMs = qint64{w.positionMs()} + Offset / kUsPerMs;
-            if (targetMs > track->lengthMs) {
-                if (w.controls().next) {
-                    w.run(&TfrmMain::cmdNextClick);
-                }
-                return;
-            }
-            w.movePositionBar(clampToInt(targetMs));
-        });
+    later(service_.window(), [Offset](TfrmMain& w) {
+        const std::optional<TfrmMain::Track> track = w.currentTrack();
+        if (!track || !seekable(w)) {
+            return;
+        }
+        const qint64 targetMs = qint64{w.positionMs()} + Offset / kUsPerMs;
+        if (targetMs > track->lengthMs) {
+            press(w, &Controls::next, &TfrmMain::cmdNextClick);
+            return;
+        }
+        w.movePositionBar(clampToInt(targetMs));
     });
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    safely([this, TrackId, Position] {
-        later(service_.window(), [TrackId, Position](TfrmMain& w) {
-            const std::optional<TfrmMain::Track> track = w.currentTrack();
-            // A call meant for a track that has gone since is stale.
-            if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
-                Position > qint64{track->lengthMs} * kUsPerMs) {
-                return;
-            }
-            w.movePositionBar(clampToInt(Position / kUsPerMs));
-        });
+    later(service_.window(), [TrackId, Position](TfrmMain& w) {
+        const std::optional<TfrmMain::Track> track = w.currentTrack();
+        // A call meant for a track that has gone since is stale.
+        if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
+            Position > qint64{track->lengthMs} * kUsPerMs) {
+            return;
+        }
+        w.movePositionBar(clampToInt(Position / kUsPerMs));
     });
 }
 

@@ -4,8 +4,6 @@
 #include "mpris/mprisservice.h"
 #include "windows/main/tfrmmain.h"
 
-#include <QCoreApplication>
-
 namespace tunelet::mpris {
 
 MprisRoot::MprisRoot(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
@@ -28,19 +26,16 @@ QStringList MprisRoot::supportedMimeTypes() const {
 }
 
 void MprisRoot::Raise() {
-    safely([this] {
-        later(service_.window(), [](TfrmMain& w) {
-            w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-            w.show();
-            w.raise();
-            w.activateWindow();
-        });
+    later(service_.window(), [](TfrmMain& w) {
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+        w.show();
+        w.raise();
+        w.activateWindow();
     });
 }
 
 void MprisRoot::Quit() {
-    safely(
-        [this] { later(service_.window(), [](TfrmMain& w) { w.run(&TfrmMain::cmdExitClick); }); });
+    later(service_.window(), [](TfrmMain& w) { w.run(&TfrmMain::cmdExitClick); });
 }
 
 }  // namespace tunelet::mpris

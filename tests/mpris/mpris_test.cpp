@@ -2,9 +2,8 @@
 // bus, from a connection of its own.
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisservice.h"
-#include "platform/media/manualclockoutput.h"
 #include "support/media_fixtures.h"
-#include "support/windowfixture.h"
+#include "support/windowtest.h"
 #include "windows/common/trackbar.h"
 
 #include <QAction>
@@ -121,30 +120,16 @@ QVariantMap playerChanges(const QList<QVariant>& signal) {
     return signal.value(1).toMap();
 }
 
-class Mpris : public ::testing::Test {
+class Mpris : public testing::WindowTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-        w.show();
+        WindowTest::SetUp();
         service = std::make_unique<MprisService>(w.main(), QDBusConnection::sessionBus());
         ASSERT_TRUE(service->start());
         client = std::make_unique<Client>(service->serviceName());
     }
 
-    QByteArray list(const QString& name, int lengthMs) {
-        const QString path = music.filePath(name);
-        testing::writeWavMs(path, lengthMs);
-        w.open(QFile::encodeName(path));
-        return QFile::encodeName(path);
-    }
-    void advance(int ms) {
-        w.clock().advance(ms);
-        w.processEvents();
-    }
-    TfrmMain& m() { return w.main(); }
-
-    Windows w;
-    QTemporaryDir music;
     std::unique_ptr<MprisService> service;
     std::unique_ptr<Client> client;
 };
@@ -408,8 +393,7 @@ TEST(MprisOnTheSystemOutput, ATrackPlaysToItsEndAndTheDesktopHearsOfIt) {
     Windows w(Windows::Audio::System);
     w.show();
     QTemporaryDir music;
-    testing::writeWavMs(music.filePath(QStringLiteral("a.wav")), 200);
-    w.open(QFile::encodeName(music.filePath(QStringLiteral("a.wav"))));
+    w.listWav(music.path(), QStringLiteral("a.wav"), 200);
     MprisService service(w.main(), QDBusConnection::sessionBus());
     ASSERT_TRUE(service.start());
     Client client(service.serviceName());
@@ -438,8 +422,7 @@ TEST(MprisWithoutABus, ThePlayerRunsWithoutIt) {
     MprisService service(w.main(), QDBusConnection::sessionBus());
     EXPECT_FALSE(service.start());
     QTemporaryDir music;
-    testing::writeWavMs(music.filePath(QStringLiteral("a.wav")), 300);
-    w.open(QFile::encodeName(music.filePath(QStringLiteral("a.wav"))));
+    w.listWav(music.path(), QStringLiteral("a.wav"), 300);
     w.main().cmdPlay->click();
     EXPECT_TRUE(w.main().playing());
     EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());

@@ -2,6 +2,7 @@
 
 #include "platform/media/audiooutput.h"
 #include "platform/media/manualclockoutput.h"
+#include "support/media_fixtures.h"
 #include "windows/common/statusbar.h"
 
 #include <QPushButton>
@@ -82,6 +83,18 @@ QString Windows::panel(int index) const {
 void Windows::open(const QByteArray& path) {
     dialogs.openAnswers.push_back(path);
     main_->cmdOpen->click();
+}
+
+QByteArray Windows::listWav(const QString& folder, const QString& name, int lengthMs) {
+    const QString path = folder + QLatin1Char('/') + name;
+    writeWavMs(path, lengthMs);
+    open(QFile::encodeName(path));
+    return QFile::encodeName(path);
+}
+
+void Windows::advance(int ms) {
+    clock().advance(ms);
+    processEvents();
 }
 
 }  // namespace tunelet::testing

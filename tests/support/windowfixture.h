@@ -42,6 +42,10 @@ class Windows {
     [[nodiscard]] QString panel(int index) const;
     // Lists a file through the Open button, as the user does.
     void open(const QByteArray& path);
+    // Writes a WAV of lengthMs into folder and lists it through Open; returns its path.
+    QByteArray listWav(const QString& folder, const QString& name, int lengthMs);
+    // Moves the manual clock on and handles what that brought (the end of a track, say).
+    void advance(int ms);
 
     TfrmMain& main() { return *main_; }
     TfrmSetup& setup() { return *setup_; }

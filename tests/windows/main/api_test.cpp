@@ -1,16 +1,13 @@
 // The main window's way in for other windows and desktop callers: what it says plays, and the
 // signals that follow each change.
 #include "platform/error.h"
-#include "platform/media/manualclockoutput.h"
-#include "support/media_fixtures.h"
-#include "support/windowfixture.h"
+#include "support/windowtest.h"
 #include "windows/common/trackbar.h"
 
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,29 +15,10 @@ namespace tunelet {
 namespace {
 
 using testing::ScriptedDialogs;
-using testing::Windows;
 using Controls = TfrmMain::Controls;
 using Track = TfrmMain::Track;
 
-class MainWindowApi : public ::testing::Test {
-  protected:
-    void SetUp() override { w.show(); }
-
-    QByteArray list(const QString& name, int lengthMs) {
-        const QString path = music.filePath(name);
-        testing::writeWavMs(path, lengthMs);
-        w.open(QFile::encodeName(path));
-        return QFile::encodeName(path);
-    }
-    void advance(int ms) {
-        w.clock().advance(ms);
-        w.processEvents();
-    }
-    TfrmMain& m() { return w.main(); }
-
-    Windows w;
-    QTemporaryDir music;
-};
+using MainWindowApi = testing::WindowTest;
 
 TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
     const QByteArray first = list(QStringLiteral("t0.wav"), 300);
