@@ -13,7 +13,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -58,8 +60,9 @@ class PlayerProxy : public QDBusAbstractInterface {
     void Seeked(qlonglong Position);
 };
 
-// A client on its own connection, as a panel applet or playerctl is. Its calls block but keep
-// the event loop turning, so the player in this same thread can answer.
+// A client on its own connection, as a panel applet or playerctl is. Its calls wait in an event
+// loop, so that the player in this same thread can answer. (QDBus::BlockWithGui would do the
+// same, but hangs when the answer comes before it starts waiting.)
 class Client {
   public:
     explicit Client(QString service, const QString& connectionName = QStringLiteral("client"))
@@ -71,7 +74,13 @@ class Client {
         QDBusMessage message = QDBusMessage::createMethodCall(
             service_, QString::fromLatin1(kPath), QString::fromLatin1(interface), method);
         message.setArguments(args);
-        return bus_.call(message, QDBus::BlockWithGui);
+        QDBusPendingCallWatcher watcher(bus_.asyncCall(message));
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        if (!watcher.isFinished()) {
+            loop.exec();
+        }
+        return watcher.reply();
     }
     // A method of the player; the command it asks for has run once this returns.
     void command(const QString& method, const QVariantList& args = {}) const {
