@@ -175,7 +175,8 @@ void MprisPlayer::OpenUri(const QString& Uri) {
         if (path.isEmpty() || path.contains('\0')) {
             return;
         }
-        later(service_.window(), [open, path](TfrmMain&) { open({path}); });
+        later(service_.window(),
+              [open, path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
     });
 }
 

@@ -38,7 +38,8 @@ class MprisService : public QObject {
     bool start();
     [[nodiscard]] const QString& serviceName() const { return serviceName_; }
 
-    // Where OpenUri hands the files it is given; without it the player takes no URIs.
+    // Where OpenUri hands the files it is given, run behind the window's error guard; without it
+    // the player takes no URIs.
     using OpenFiles = std::function<void(const QList<QByteArray>& paths)>;
     void setOpenFiles(OpenFiles openFiles) { openFiles_ = std::move(openFiles); }
     [[nodiscard]] const OpenFiles& openFiles() const { return openFiles_; }

@@ -2,6 +2,7 @@
 // bus, from a connection of its own.
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisservice.h"
+#include "platform/error.h"
 #include "support/media_fixtures.h"
 #include "support/windowtest.h"
 #include "windows/common/trackbar.h"
@@ -394,6 +395,11 @@ TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
         client->command(QStringLiteral("OpenUri"), {QString::fromLatin1(uri)});
     }
     EXPECT_EQ(handed, (QList<QByteArray>{"/music/\x83\x65\x83\x58\x83\x67.mid", "/music/a b.wav"}));
+
+    // What the program does with the files fails as a command does: in the error box.
+    service->setOpenFiles([](const QList<QByteArray>&) { throw Error(QStringLiteral("gone")); });
+    client->command(QStringLiteral("OpenUri"), {QStringLiteral("file:///music/a.wav")});
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error), QStringList{"gone."});
 }
 
 // The whole way on the system output (SDL's dummy driver): real time passes and the track ends
