@@ -30,7 +30,7 @@ void ManualClockOutput::advance(int durationMs) {
 void ManualClockOutput::advanceFrames(std::int64_t frameCount) {
     while (frameCount > 0 && source_ != nullptr) {
         const int frames = static_cast<int>(std::min<std::int64_t>(frameCount, kBlockFrames));
-        source_->render(block_.data(), frames);
+        source_->renderSettled(block_.data(), frames);
         if (keepSamples_) {
             samples_.insert(samples_.end(), block_.begin(), block_.begin() + 2 * frames);
         }

@@ -52,4 +52,8 @@ void MediaPlayer::preloadSoundFont() {
     engine_->preloadSoundFont();
 }
 
+void MediaPlayer::prepare(const QByteArray& path) {
+    engine_->prepare(path);
+}
+
 }  // namespace tunelet::media
