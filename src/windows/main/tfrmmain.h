@@ -165,6 +165,8 @@ class TfrmMain : public QWidget {
     void GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
                     const QByteArray& directory);
     void stopAtTrackEnd();
+    // The player reads the selected MIDI file ahead, so that Play starts it at once.
+    void prepareSelected();
     void stepTrack(int step);
     // Steps 2 to 10 of Open for one chosen path.
     void appendOpened(const QByteArray& path);

@@ -44,6 +44,20 @@ QByteArray wavBytes(const QDir& dir, int frames) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void putLittleEndian32(QByteArray& bytes, int at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFFU);
+    }
+}
+
+// A short 16-bit mono WAV whose header claims another rate.
+QByteArray wavAtRate(const QDir& dir, std::uint32_t rateHz) {
+    QByteArray bytes = wavBytes(dir, 1600);
+    putLittleEndian32(bytes, 24, rateHz);      // sample rate
+    putLittleEndian32(bytes, 28, rateHz * 2);  // byte rate
+    return bytes;
+}
+
 struct BadInput {
     const char* name;
     Maker make;
@@ -119,6 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotPlayable},
         BadInput{"WavWithNoFrames", [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 0)); },
                  kNotPlayable},
+        BadInput{"WavAtOneHertz", [](const QDir& dir) { return bytesAt(dir, wavAtRate(dir, 1)); },
+                 kNotPlayable},
+        BadInput{"WavAtAMegahertz",
+                 [](const QDir& dir) { return bytesAt(dir, wavAtRate(dir, 1000000)); },
+                 kNotPlayable},
+        BadInput{"WavClaimsAHugeLength",
+                 [](const QDir& dir) {
+                     QByteArray bytes = wavBytes(dir, 4410);
+                     putLittleEndian32(bytes, 4, 0xFFFFFFF0U);   // RIFF size
+                     putLittleEndian32(bytes, 40, 0xFFFFFF00U);  // data size
+                     return bytesAt(dir, bytes);
+                 },
+                 nullptr},
         BadInput{"WavCutShort",
                  [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 4410).left(2000)); },
                  nullptr},

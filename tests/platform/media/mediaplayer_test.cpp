@@ -256,6 +256,24 @@ TEST_F(MediaPlayerTest, FirstNoteOfANewlyChosenProgramSoundsOnTime) {
     EXPECT_GT(peak(out, frameAt(1000), frameAt(1400)), 0.01F);
 }
 
+TEST_F(MediaPlayerTest, APreparedFilePlaysAsAnyOtherAndPreparingNeverFails) {
+    const QByteArray file = midiFile(
+        480, {MidiTrack().program(960, 3, 56).noteOn(0, 3, 67, 120).noteOff(480, 3, 67).chunk()});
+    const QByteArray path = write("a.mid", file);
+    for (const QByteArray& other :
+         {QByteArray(), QFile::encodeName(dir_.filePath("missing.mid")),
+          writeWav("a.wav", kRateHz, 1, std::vector<float>(441, 0.1F)), write("bad.mid", "MThd")}) {
+        player_->prepare(other);
+    }
+    player_->prepare(path);
+    open(path);
+    player_->play();
+    clock_->advance(1600);
+    const auto& out = clock_->samples();
+    EXPECT_LT(peak(out, 0, frameAt(1000)), kAudible);
+    EXPECT_GT(peak(out, frameAt(1000), frameAt(1000) + frameAt(5)), kAudible);
+}
+
 TEST_F(MediaPlayerTest, WavSamplesPassThroughUnchangedAtTheOutputRate) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-1.0F, 1.0F);

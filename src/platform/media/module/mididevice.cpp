@@ -43,8 +43,11 @@ MidiDevice::MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<Mi
       synth_(service_->loadedSynth()) {}
 
 MidiDevice::~MidiDevice() {
-    // Destroyed only once the audio thread is done with it.
-    link_->left.store(true, std::memory_order_release);
+    // Destroyed only once the audio thread is done with it: it left, or the output is gone
+    // while it still played, and then nothing of it may ring on into the next player's file.
+    if (!link_->left.load(std::memory_order_acquire)) {
+        leave();
+    }
 }
 
 int MidiDevice::lengthMs() const {
