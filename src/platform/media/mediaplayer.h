@@ -51,6 +51,9 @@ class MediaPlayer : public QObject {
   signals:
     void notify();
 
+  protected:
+    void customEvent(QEvent* event) override;
+
   private:
     QByteArray fileName_;
     std::unique_ptr<Engine> engine_;
