@@ -15,7 +15,7 @@ CC=clang CXX=clang++ scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTUNE
 
 # The audio, reader, preparer and relay threads against the window's: the media engine's tests
 # (label "media") alone, as the rest has no threads of its own.
-CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNELET_TSAN=ON \
-    -DTUNELET_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNELET_WERROR=ON \
+    -DTUNELET_TSAN=ON -DTUNELET_BENCH=OFF >/dev/null
 cmake --build build-tsan --target media_tests --parallel "$(nproc)"
 (cd build-tsan && ctest --output-on-failure --timeout 1800 -L media)
