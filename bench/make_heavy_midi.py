@@ -9,33 +9,14 @@ import random
 import struct
 import sys
 
+from make_dense_midi import track, vlq
+
 NOTE_ON = 0x90
 NOTE_OFF = 0x80
 
 
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, (value & 0x7F) | 0x80)
-        value >>= 7
-    return bytes(out)
-
-
 def chunk(body):
     return b"MTrk" + struct.pack(">I", len(body)) + bytes(body)
-
-
-def track(events, end_tick):
-    """events: (tick, bytes) in any order; returns an MTrk chunk ending at end_tick."""
-    events.sort(key=lambda e: e[0])
-    body = bytearray()
-    now = 0
-    for tick, data in events:
-        body += vlq(tick - now) + data
-        now = tick
-    body += vlq(max(end_tick - now, 0)) + b"\xff\x2f\x00"
-    return chunk(body)
 
 
 def smf(division, tracks):

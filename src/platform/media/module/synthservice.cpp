@@ -67,18 +67,19 @@ SoundFontSynth& SynthService::loadedSynth() {
     }
 }
 
-std::unique_ptr<Device> SynthService::open(MediaFile& file) {
+std::shared_ptr<const MidiScore> SynthService::scoreOf(const MediaFile& file) {
     SoundFontSynth& synth = loadedSynth();
-    std::shared_ptr<const MidiScore> score;
     {
         const std::lock_guard lock(mutex_);
         if (prepared_ && prepared_->identity == file.identity()) {
-            score = prepared_->score;
+            return prepared_->score;
         }
     }
-    if (!score) {
-        score = std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), synth);
-    }
+    return std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), synth);
+}
+
+std::unique_ptr<Device> SynthService::open(MediaFile& file) {
+    const std::shared_ptr<const MidiScore> score = scoreOf(file);
     auto link = std::make_shared<MidiLink>(score);
     auto device = std::make_unique<MidiDevice>(shared_from_this(), link);
     {
@@ -158,17 +159,7 @@ void SynthService::prepareFile(const QByteArray& path) {
         if (!file.isMidi()) {
             return;
         }
-        SoundFontSynth& synth = loadedSynth();
-        std::shared_ptr<const MidiScore> score;
-        {
-            const std::lock_guard lock(mutex_);
-            if (prepared_ && prepared_->identity == file.identity()) {
-                score = prepared_->score;
-            }
-        }
-        if (!score) {
-            score = std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), synth);
-        }
+        const std::shared_ptr<const MidiScore> score = scoreOf(file);
         {
             const std::lock_guard lock(mutex_);
             prepared_ = Prepared{file.identity(), score};
@@ -177,7 +168,7 @@ void SynthService::prepareFile(const QByteArray& path) {
             }
         }
         if (synthFree()) {
-            synth.pinPresets(score->presets());
+            loadedSynth().pinPresets(score->presets());
         }
     } catch (const Error&) {
         // Whatever fails here fails again, and is told, when the file is opened.

@@ -46,6 +46,8 @@ class SynthService : public std::enable_shared_from_this<SynthService> {
         std::shared_ptr<const MidiScore> score;
     };
     std::shared_future<std::shared_ptr<SoundFontSynth>> startLoad(std::uint64_t& count);
+    // What was read ahead of the file, or the file read now; throws as open() does.
+    std::shared_ptr<const MidiScore> scoreOf(const MediaFile& file);
     void run();
     void prepareDevice(const std::shared_ptr<MidiLink>& link, std::uint64_t job);
     void prepareFile(const QByteArray& path);
