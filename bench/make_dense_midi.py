@@ -24,15 +24,15 @@ def vlq(value):
     return bytes(out)
 
 
-def track(events):
-    """events: list of (tick, bytes); returns an MTrk chunk."""
+def track(events, end_tick=LENGTH_QUARTERS * TICKS_PER_QUARTER):
+    """events: list of (tick, bytes) in any order; returns an MTrk chunk ending at end_tick."""
     events.sort(key=lambda e: e[0])
     body = bytearray()
     now = 0
     for tick, data in events:
         body += vlq(tick - now) + data
         now = tick
-    body += vlq(LENGTH_QUARTERS * TICKS_PER_QUARTER - now) + b"\xff\x2f\x00"
+    body += vlq(max(end_tick - now, 0)) + b"\xff\x2f\x00"
     return b"MTrk" + struct.pack(">I", len(body)) + bytes(body)
 
 

@@ -1,7 +1,10 @@
 // End-to-end measurements of the media engine, run by media_bench.sh:
 //   media_bench render FILE.mid OUT.wav    offline render to a 16-bit WAV (for CPU and memory)
-//   media_bench latency FILE.mid           play() to first audible frame, on the system output
+//   media_bench latency FILE.mid [prepare] play() to first audible frame, on the system output;
+//                                          with prepare, the file is read ahead as when selected
 //   media_bench gap A.wav B.wav            silence between two tracks chained on the notice
+//   media_bench stall FILE [seconds]       plays on the system output while a 500 ms timer reads
+//                                          position() as the window does; prints the longest read
 #include "platform/error.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/audiosource.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -32,6 +36,8 @@ using tunelet::media::MediaPlayer;
 constexpr int kRenderChunkMs = 1000;
 constexpr int kLatencyRuns = 20;
 constexpr float kAudible = 1e-4F;
+constexpr int kTimerMs = 500;
+constexpr int kStallSeconds = 40;
 
 // Passes the system output through, noting when audible frames are rendered.
 class TapOutput final : public AudioOutput, public AudioSource {
@@ -118,12 +124,16 @@ int render(const char* midi, const char* wav) {
     return 0;
 }
 
-int latency(const char* midi) {
-    // As the product does: preload at construction, the first open a while later.
+int latency(const char* midi, bool prepare) {
+    // As the product does: preload after the first paint, the selected track read ahead when
+    // Find or Open selects it, the first open a while later.
     auto tapOwner = std::make_unique<TapOutput>(tunelet::media::makeSystemAudioOutput());
     TapOutput* tap = tapOwner.get();
     MediaPlayer player(std::move(tapOwner));
     player.preloadSoundFont();
+    if (prepare) {
+        player.prepare(midi);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     player.setFileName(midi);
     auto start = Clock::now();
@@ -180,6 +190,54 @@ int gap(int argc, char** argv) {
     return 0;
 }
 
+// The window's timer: every 500 ms, position() on the UI thread. Plays FILE for at most
+// maxSeconds (or to its end), and prints the longest single position() call and the longest gap
+// between two ticks (how long the event loop could not answer).
+int stall(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int maxSeconds = argc > 3 ? std::atoi(argv[3]) : kStallSeconds;
+    MediaPlayer player(tunelet::media::makeSystemAudioOutput());
+    player.setFileName(argv[2]);
+    const auto openStart = Clock::now();
+    player.open();
+    const int lengthMs = player.length();
+    const double openMs = msSince(openStart, Clock::now());
+    double longestReadMs = 0;
+    double longestGapMs = 0;
+    int reads = 0;
+    auto lastTick = Clock::now();
+    const auto started = Clock::now();
+    QTimer timer;
+    timer.setInterval(kTimerMs);
+    QObject::connect(&timer, &QTimer::timeout, &app, [&] {
+        const auto before = Clock::now();
+        const int positionMs = player.position();
+        const auto after = Clock::now();
+        longestReadMs = std::max(longestReadMs, msSince(before, after));
+        longestGapMs = std::max(longestGapMs, msSince(lastTick, before) - kTimerMs);
+        lastTick = after;
+        ++reads;
+        if (positionMs >= lengthMs || msSince(started, after) > maxSeconds * 1000.0) {
+            app.quit();
+        }
+    });
+    QObject::connect(&player, &MediaPlayer::notify, &app, [&] {
+        if (player.position() == lengthMs) {
+            app.quit();
+        }
+    });
+    player.play();
+    timer.start();
+    app.exec();
+    player.stop();
+    std::printf(
+        "longest_position_ms %.3f longest_tick_late_ms %.1f reads %d played_s %.1f "
+        "length_s %.1f open_ms %.1f\n",
+        longestReadMs, longestGapMs, reads, msSince(started, Clock::now()) / 1000.0,
+        lengthMs / 1000.0, openMs);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,16 +245,21 @@ int main(int argc, char** argv) {
         if (argc == 4 && std::string_view(argv[1]) == "render") {
             return render(argv[2], argv[3]);
         }
-        if (argc == 3 && std::string_view(argv[1]) == "latency") {
-            return latency(argv[2]);
+        if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "latency") {
+            return latency(argv[2], argc == 4 && std::string_view(argv[3]) == "prepare");
         }
         if (argc == 4 && std::string_view(argv[1]) == "gap") {
             return gap(argc, argv);
+        }
+        if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "stall") {
+            return stall(argc, argv);
         }
     } catch (const tunelet::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: media_bench render MID WAV | latency MID | gap A.wav B.wav\n");
+    std::fprintf(stderr,
+                 "usage: media_bench render MID WAV | latency MID [prepare] | gap A.wav B.wav | "
+                 "stall FILE [s]\n");
     return 2;
 }

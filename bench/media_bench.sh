@@ -1,21 +1,44 @@
 #!/usr/bin/env bash
-# Builds the media benchmark and runs it beside the fluidsynth command line on the same dense
-# General MIDI file and SoundFont, printing raw figures and ratios. Not a test: nothing fails
-# on a figure. Usage: bench/media_bench.sh [build-dir]
+# The media engine's benchmarks, printing raw figures and ratios measured side by side in one
+# run (the machine is shared, so the two sides alternate). Not a test: nothing fails on a figure.
+#   UI stall:  the longest position() call, from a 500 ms timer on the UI thread as the window's,
+#              while each file plays on SDL's dummy driver (a sound card's pace).
+#   CPU, RSS:  offline renders against `fluidsynth -ni -F` on the same files and SoundFont.
+#   first play: play() to the first audible frame of the dense file, 1 s after start.
+# Files: the dense three-minute GM file, a 200,000-note burst at tick 0, 65,535 tracks, and a
+# "black MIDI" stretch of 100 notes per millisecond.
+# Usage: bench/media_bench.sh [build-dir] [baseline-dir]
+#   baseline-dir: a media_bench and its libtunelet_audio.so built from another commit; its
+#   figures are measured beside ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build}"
+BASELINE="${2:-}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" --target media_bench --parallel 2 >/dev/null
 BENCH="$BUILD_DIR/bench/media_bench"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" QT_QPA_PLATFORM=offscreen
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-python3 bench/make_dense_midi.py "$WORK/dense.mid"
+python3 bench/make_dense_midi.py "$WORK/dense.mid" 2>/dev/null
+for kind in burst tracks black; do
+    python3 bench/make_heavy_midi.py "$kind" "$WORK/$kind.mid"
+done
+FILES=(dense burst tracks black)
 SOUNDFONT=$(readlink -f /usr/share/sounds/sf3/default-GM.sf3 2>/dev/null ||
             readlink -f /usr/share/sounds/sf2/default-GM.sf2)
-echo "SoundFont: $SOUNDFONT"
+echo "SoundFont: $SOUNDFONT; SDL audio driver: $SDL_AUDIODRIVER"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo
+echo "== UI stall: longest position() while playing (at most 40 s of each file)"
+for f in "${FILES[@]}"; do
+    echo "$f: ours     $("$BENCH" stall "$WORK/$f.mid" 40 2>/dev/null)"
+    if [[ -n "$BASELINE" ]]; then
+        echo "$f: baseline $(timeout 300 "$BASELINE/media_bench" stall "$WORK/$f.mid" 40 2>/dev/null)"
+    fi
+done
 
 # Prints "cpu_seconds peak_rss_kb" from a /usr/bin/time -v log.
 cost() {
@@ -26,29 +49,42 @@ audio_seconds() {
     python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())' "$1"
 }
 
-/usr/bin/time -v "$BENCH" render "$WORK/dense.mid" "$WORK/ours.wav" >/dev/null 2>"$WORK/ours.time"
-/usr/bin/time -v fluidsynth -ni -F "$WORK/theirs.wav" "$SOUNDFONT" "$WORK/dense.mid" \
-    >/dev/null 2>"$WORK/theirs.time"
-read -r OURS_CPU OURS_RSS < <(cost "$WORK/ours.time")
-read -r THEIRS_CPU THEIRS_RSS < <(cost "$WORK/theirs.time")
-OURS_AUDIO=$(audio_seconds "$WORK/ours.wav")
-THEIRS_AUDIO=$(audio_seconds "$WORK/theirs.wav")
-python3 - "$OURS_CPU" "$OURS_AUDIO" "$OURS_RSS" "$THEIRS_CPU" "$THEIRS_AUDIO" "$THEIRS_RSS" <<'PY'
+echo
+echo "== CPU per audio second and peak RSS: offline render, ours against fluidsynth -ni -F"
+for f in "${FILES[@]}"; do
+    rounds=1
+    [[ $f == dense ]] && rounds=3
+    for round in $(seq "$rounds"); do
+        /usr/bin/time -v "$BENCH" render "$WORK/$f.mid" "$WORK/ours.wav" >/dev/null 2>"$WORK/ours.time"
+        /usr/bin/time -v fluidsynth -ni -F "$WORK/theirs.wav" "$SOUNDFONT" "$WORK/$f.mid" \
+            >/dev/null 2>"$WORK/theirs.time"
+        read -r OC OM < <(cost "$WORK/ours.time")
+        read -r TC TM < <(cost "$WORK/theirs.time")
+        python3 - "$f" "$round" "$OC" "$(audio_seconds "$WORK/ours.wav")" "$OM" "$TC" \
+            "$(audio_seconds "$WORK/theirs.wav")" "$TM" <<'PY'
 import sys
-oc, oa, om, tc, ta, tm = map(float, sys.argv[1:])
-print(f"offline render, engine:      cpu {oc:.2f} s for {oa:.1f} s audio = {oc / oa * 1000:.1f} ms/s, peak RSS {om / 1024:.1f} MiB")
-print(f"offline render, fluidsynth:  cpu {tc:.2f} s for {ta:.1f} s audio = {tc / ta * 1000:.1f} ms/s, peak RSS {tm / 1024:.1f} MiB")
-print(f"ratio cpu per audio second (engine/fluidsynth): {(oc / oa) / (tc / ta):.2f}")
-print(f"ratio peak RSS (engine/fluidsynth):             {om / tm:.2f}")
+name, rnd = sys.argv[1:3]
+oc, oa, om, tc, ta, tm = map(float, sys.argv[3:])
+print(f"{name} #{rnd}: ours {oc:.2f} s cpu / {oa:.1f} s audio = {oc / oa * 1000:.0f} ms/s, "
+      f"{om / 1024:.0f} MiB | fluidsynth {tc:.2f} s / {ta:.1f} s = {tc / ta * 1000:.0f} ms/s, "
+      f"{tm / 1024:.0f} MiB | ratio cpu/s {(oc / oa) / (tc / ta):.2f}, rss {om / tm:.2f}")
 PY
+    done
+done
 
-# Real-time figures on SDL's dummy driver, which pulls buffers on a timer like a sound card.
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-echo "SDL audio driver: $SDL_AUDIODRIVER"
-echo "dense file (about 30 presets, all read from disk at open):"
-"$BENCH" latency "$WORK/dense.mid"
-echo "small file (one instrument and the drum kit):"
-"$BENCH" latency fuzz/corpus/media/tune.mid | head -1
+echo
+echo "== First MIDI play: the dense file, 1 s after start"
+for round in 1 2 3; do
+    echo "selected first (as Find and Open leave it): $("$BENCH" latency "$WORK/dense.mid" prepare 2>/dev/null | head -1)"
+    echo "not selected first:                         $("$BENCH" latency "$WORK/dense.mid" 2>/dev/null | head -1)"
+    if [[ -n "$BASELINE" ]]; then
+        echo "baseline:                                   $("$BASELINE/media_bench" latency "$WORK/dense.mid" 2>/dev/null | head -1)"
+    fi
+done
+echo "small file (one instrument and the drum kit): $("$BENCH" latency fuzz/corpus/media/tune.mid | head -1)"
+
+echo
+echo "== Gap between two WAV tracks chained on the notice"
 python3 - "$WORK" <<'PY'
 import struct, sys, wave
 for name in ("a", "b"):
@@ -56,5 +92,5 @@ for name in ("a", "b"):
         w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
         w.writeframes(struct.pack("<h", 8000) * 2 * 44100)
 PY
-QT_QPA_PLATFORM=offscreen "$BENCH" gap "$WORK/a.wav" "$WORK/b.wav"
+"$BENCH" gap "$WORK/a.wav" "$WORK/b.wav"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

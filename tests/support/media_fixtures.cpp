@@ -33,6 +33,10 @@ QByteArray MidiTrack::vlq(std::uint32_t value) {
 }
 
 MidiTrack& MidiTrack::event(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes) {
+    return event(delta, std::vector<std::uint8_t>(bytes));
+}
+
+MidiTrack& MidiTrack::event(std::uint32_t delta, const std::vector<std::uint8_t>& bytes) {
     body_.append(vlq(delta));
     for (const std::uint8_t b : bytes) {
         body_.append(static_cast<char>(b));

@@ -13,6 +13,7 @@ namespace tunelet::testing {
 class MidiTrack {
   public:
     MidiTrack& event(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes);
+    MidiTrack& event(std::uint32_t delta, const std::vector<std::uint8_t>& bytes);
     MidiTrack& tempo(std::uint32_t delta, std::uint32_t microsPerQuarter);
     MidiTrack& noteOn(std::uint32_t delta, int channel, int key, int velocity = 100);
     MidiTrack& noteOff(std::uint32_t delta, int channel, int key);

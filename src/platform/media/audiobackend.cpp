@@ -40,7 +40,7 @@ AudioBackend* loadBackend() {
     void* symbol = module != nullptr ? dlsym(module, kAudioBackendFactoryName) : nullptr;
     if (symbol == nullptr) {
         qWarning("tunelet: no audio module: %s", lastDlError().c_str());
-        throw Error(QString::fromUtf8(messages::kNoAudioModule));
+        messages::fail(messages::kNoAudioModule);
     }
     return reinterpret_cast<AudioBackendFactory*>(symbol)();
 }

@@ -2,13 +2,15 @@
 
 #include "platform/media/uniquefd.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace tunelet::media {
 
 class AudioOutput;
 class Device;
-class MidiFile;
+class MediaFile;
 
 // What one channel of the shared synth has in force, as a program change, CC 7 and a pitch bend
 // left it.
@@ -28,14 +30,19 @@ class AudioBackend {
     AudioBackend(const AudioBackend&) = delete;
     AudioBackend& operator=(const AudioBackend&) = delete;
 
-    // The sequencer on the shared synth for rateHz; throws tunelet::Error (no SoundFont...).
-    virtual std::unique_ptr<Device> openMidi(const MidiFile& file, int rateHz) = 0;
+    // The sequencer playing the open MIDI file on the synth for rateHz, using what prepareMidi()
+    // read of the same file; throws tunelet::Error (no SoundFont, not playable...). The synth is
+    // made ready for it in the background once the audio thread has taken the device.
+    virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) = 0;
     // The wave device reading the open file; throws tunelet::Error when it cannot be decoded.
     virtual std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) = 0;
     // The sound card, through SDL.
     virtual std::unique_ptr<AudioOutput> makeSystemOutput() = 0;
     // Starts loading the synth for rateHz on a background thread unless loaded or loading.
     virtual void preloadSoundFont(int rateHz) = 0;
+    // Reads and parses the MIDI file at path on a background thread and, while no MIDI file
+    // plays, loads the presets it uses. Never throws; does nothing for other files.
+    virtual void prepareMidi(const QByteArray& path, int rateHz) = 0;
     // Waits for the synth for rateHz and reads one channel's state; for checks from outside.
     virtual SynthChannelState synthChannelState(int rateHz, int channel) = 0;
 

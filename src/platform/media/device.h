@@ -5,7 +5,8 @@
 namespace tunelet::media {
 
 // One opened file, rendered as float stereo at the output's rate. Frames count from the start of
-// the file. The engine serialises all calls (the render calls come from the audio thread).
+// the file. lengthMs() and endFrame() never change and may be read from any thread; everything
+// else is called by the engine on the audio thread, from attach() to leave().
 class Device {
   public:
     virtual ~Device() = default;
@@ -15,14 +16,22 @@ class Device {
     [[nodiscard]] virtual int lengthMs() const = 0;
     // The frame at which play ends; the position reads lengthMs() there.
     [[nodiscard]] virtual std::int64_t endFrame() const = 0;
+
+    // The audio thread takes the device over, and later gives it up for good.
+    virtual void attach() {}
+    virtual void leave() {}
     // Moves to frame and silences whatever sounds; nothing sounds until the next render().
     virtual void seek(std::int64_t frame) = 0;
-    // Renders the next frameCount frames of the file (never past endFrame()).
-    virtual void render(float* interleavedStereo, int frameCount) = 0;
+    // Writes frameCount frames (never asked past endFrame()) and returns how many of them moved
+    // through the file: fewer when what it plays from is not there yet (the rest is silence).
+    virtual int render(float* interleavedStereo, int frameCount) = 0;
     // Renders while not playing: what still rings after an end or a stop, then silence.
     virtual void renderIdle(float* interleavedStereo, int frameCount) = 0;
     // A stop: notes are released and left to ring out, the position stays.
     virtual void release() = 0;
+    // For an output that stands for an ideal device (the manual clock): waits until render()
+    // of frameCount frames would find everything it needs there. Never called on a sound card.
+    virtual void waitReady(int /*frameCount*/) {}
 
   protected:
     Device() = default;

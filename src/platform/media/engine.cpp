@@ -6,7 +6,6 @@
 #include "platform/media/device.h"
 #include "platform/media/mediafile.h"
 #include "platform/media/messages.h"
-#include "platform/media/midifile.h"
 
 #include <algorithm>
 
@@ -17,8 +16,9 @@ constexpr std::int64_t kMsPerSecond = 1000;
 // The rate the synth is prepared at ahead of any output; the system output always runs at it.
 constexpr int kPreloadRateHz = 44100;
 
-[[noreturn]] void fail(const char* message) {
-    throw Error(QString::fromUtf8(message));
+int preparationRate(const AudioOutput* output) {
+    return output != nullptr && output->sampleRateHz() > 0 ? output->sampleRateHz()
+                                                           : kPreloadRateHz;
 }
 }  // namespace
 
@@ -26,7 +26,7 @@ Engine::Engine(std::unique_ptr<AudioOutput> output, std::function<void()> postNo
     : postNotice_(std::move(postNotice)), relay_(postNotice_), output_(std::move(output)) {}
 
 Engine::~Engine() {
-    // The output goes first, so the audio thread is done with device_ before it is destroyed.
+    // The output goes first, so the audio thread is done with every device before they go.
     output_.reset();
 }
 
@@ -38,18 +38,27 @@ void Engine::notice() {
     }
 }
 
-bool Engine::endPlayLocked() {
-    if (!playing_) {
-        return false;
-    }
-    playing_ = false;
-    return true;
+template <typename Change>
+std::uint64_t Engine::post(Change change) {
+    const std::lock_guard lock(mailboxMutex_);
+    ++mailbox_.seq;
+    change(mailbox_);
+    return mailbox_.seq;
 }
 
-void Engine::requireOpenLocked() const {
-    if (!device_) {
-        fail(messages::kNoDeviceOpen);
+bool Engine::cutPlay() {
+    return activePlay_.exchange(0) != 0;
+}
+
+void Engine::requireOpen() const {
+    if (!current_) {
+        messages::fail(messages::kNoDeviceOpen);
     }
+}
+
+void Engine::collectRetired() {
+    const std::uint64_t taken = takenSeq_.load(std::memory_order_acquire);
+    std::erase_if(retired_, [taken](const auto& entry) { return entry.first <= taken; });
 }
 
 std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
@@ -58,12 +67,11 @@ std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
     // missing sound device.
     AudioBackend& backend = audioBackend();
     if (!output_ || !output_->start(*this)) {
-        fail(messages::kNoSoundDevice);
+        messages::fail(messages::kNoSoundDevice);
     }
     const int rateHz = output_->sampleRateHz();
     if (file.isMidi()) {
-        const MidiFile midi = MidiFile::parse(file.readAll());
-        return backend.openMidi(midi, rateHz);
+        return backend.openMidi(file, rateHz);
     }
     return backend.openWave(file.takeDescriptor(), rateHz);
 }
@@ -72,95 +80,117 @@ void Engine::open(const QByteArray& path) {
     if (close()) {
         notice();
     }
-    // Parsing, decoding and SoundFont loading happen without the lock: the audio thread goes on.
+    // Reading, parsing and decoding the header happen here; the audio thread goes on meanwhile.
     std::unique_ptr<Device> device = createDevice(path);
-    const std::lock_guard lock(mutex_);
-    device_ = std::move(device);
+    Device* raw = device.get();
+    post([raw](Desired& d) {
+        d.deviceSeq = d.seq;
+        d.device = raw;
+        d.playing = false;
+    });
+    current_ = std::move(device);
     sampleRateHz_ = output_->sampleRateHz();
-    frame_ = 0;
-    playing_ = false;
+    heldFrame_ = 0;
+    heldUntilSeq_ = kNever;
 }
 
 bool Engine::close() {
-    std::unique_ptr<Device> old;
-    bool cut = false;
-    {
-        const std::lock_guard lock(mutex_);
-        cut = endPlayLocked();
-        old = std::move(device_);
-        frame_ = 0;
+    const bool cut = cutPlay();
+    if (current_) {
+        const std::uint64_t seq = post([](Desired& d) {
+            d.deviceSeq = d.seq;
+            d.device = nullptr;
+            d.playing = false;
+        });
+        retired_.emplace_back(seq, std::move(current_));
     }
-    return cut;  // old is destroyed here, outside the lock
-}
-
-bool Engine::isOpen() const {
-    const std::lock_guard lock(mutex_);
-    return device_ != nullptr;
+    heldFrame_.reset();
+    collectRetired();
+    return cut;
 }
 
 int Engine::lengthMs() const {
-    const std::lock_guard lock(mutex_);
-    requireOpenLocked();
-    return device_->lengthMs();
+    requireOpen();
+    return current_->lengthMs();
+}
+
+std::int64_t Engine::positionFrame() const {
+    if (heldFrame_ && takenSeq_.load(std::memory_order_acquire) < heldUntilSeq_) {
+        return *heldFrame_;
+    }
+    return publishedFrame_.load(std::memory_order_acquire);
+}
+
+int Engine::positionMs() const {
+    if (!current_) {
+        return 0;
+    }
+    const std::int64_t frame = positionFrame();
+    if (frame >= current_->endFrame()) {
+        return current_->lengthMs();
+    }
+    // Rounded to nearest: a frame count cut down from a whole number of ms reads back as that.
+    const std::int64_t ms = (frame * kMsPerSecond + sampleRateHz_ / 2) / sampleRateHz_;
+    return static_cast<int>(std::min<std::int64_t>(ms, current_->lengthMs()));
 }
 
 void Engine::play() {
-    bool cut = false;
-    {
-        const std::lock_guard lock(mutex_);
-        requireOpenLocked();
-        cut = endPlayLocked();
-        if (frame_ >= device_->endFrame()) {
-            frame_ = 0;
-            device_->seek(0);
+    requireOpen();
+    collectRetired();
+    const std::uint64_t id = ++playCount_;
+    const bool cut = activePlay_.exchange(id) != 0;
+    // Played to the end, a play starts over; the audio thread checks again, as it may have got
+    // there since.
+    const bool rewind = positionFrame() >= current_->endFrame();
+    const std::uint64_t seq = post([rewind, id](Desired& d) {
+        if (rewind) {
+            d.seekSeq = d.seq;
+            d.seekFrame = 0;
         }
-        playing_ = true;
+        d.playSeq = d.seq;
+        d.playId = id;
+        d.playing = true;
+    });
+    if (rewind) {
+        heldFrame_ = 0;
     }
+    heldUntilSeq_ = seq;
     if (cut) {
         notice();
     }
 }
 
 void Engine::stop() {
-    bool cut = false;
-    {
-        const std::lock_guard lock(mutex_);
-        requireOpenLocked();
-        cut = endPlayLocked();
-        if (cut) {
-            device_->release();
-        }
+    requireOpen();
+    collectRetired();
+    if (!cutPlay()) {
+        return;
     }
-    if (cut) {
-        notice();
-    }
-}
-
-int Engine::positionMs() const {
-    const std::lock_guard lock(mutex_);
-    if (!device_) {
-        return 0;
-    }
-    if (frame_ >= device_->endFrame()) {
-        return device_->lengthMs();
-    }
-    // Rounded to nearest: a frame count cut down from a whole number of ms reads back as that.
-    const std::int64_t ms = (frame_ * kMsPerSecond + sampleRateHz_ / 2) / sampleRateHz_;
-    return static_cast<int>(std::min<std::int64_t>(ms, device_->lengthMs()));
+    // The position stays where the play was cut, whatever the audio thread renders meanwhile.
+    heldFrame_ = positionFrame();
+    heldUntilSeq_ = kNever;
+    post([](Desired& d) {
+        d.releaseSeq = d.seq;
+        d.playing = false;
+    });
+    notice();
 }
 
 void Engine::seek(int positionMs) {
-    bool cut = false;
-    {
-        const std::lock_guard lock(mutex_);
-        requireOpenLocked();
-        cut = endPlayLocked();
-        const std::int64_t ms = std::clamp(positionMs, 0, device_->lengthMs());
-        // Rounded up, so that the position read back is the one asked for.
-        const std::int64_t frame = (ms * sampleRateHz_ + kMsPerSecond - 1) / kMsPerSecond;
-        frame_ = std::min(frame, device_->endFrame());
-        device_->seek(frame_);
-    }
+    requireOpen();
+    collectRetired();
+    const bool cut = cutPlay();
+    const std::int64_t ms = std::clamp(positionMs, 0, current_->lengthMs());
+    // Rounded up, so that the position read back is the one asked for.
+    const std::int64_t frame =
+        std::min((ms * sampleRateHz_ + kMsPerSecond - 1) / kMsPerSecond, current_->endFrame());
+    post([frame](Desired& d) {
+        d.seekSeq = d.seq;
+        d.seekFrame = frame;
+        d.playing = false;
+    });
+    heldFrame_ = frame;
+    heldUntilSeq_ = kNever;
     if (cut) {
         notice();
     }
@@ -168,32 +198,105 @@ void Engine::seek(int positionMs) {
 
 void Engine::preloadSoundFont() {
     try {
-        audioBackend().preloadSoundFont(kPreloadRateHz);
+        audioBackend().preloadSoundFont(preparationRate(output_.get()));
     } catch (const Error&) {
         // Only a head start: the open that needs the module tells the user it is missing.
     }
 }
 
-void Engine::render(float* out, int frameCount) noexcept {
-    bool ended = false;
-    {
-        const std::lock_guard lock(mutex_);
-        int done = 0;
-        if (device_ && playing_) {
-            done = static_cast<int>(
-                std::clamp<std::int64_t>(device_->endFrame() - frame_, 0, frameCount));
-            device_->render(out, done);
-            frame_ += done;
-            if (frame_ >= device_->endFrame()) {
-                ended = endPlayLocked();
-            }
+void Engine::prepare(const QByteArray& path) {
+    try {
+        audioBackend().prepareMidi(path, preparationRate(output_.get()));
+    } catch (const Error&) {
+        // Only a head start, as above.
+    }
+}
+
+void Engine::takeCommands() {
+    std::unique_lock lock(mailboxMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return;  // the owner is posting: its commands come at the next block
+    }
+    const Desired d = mailbox_;
+    lock.unlock();
+    if (d.seq == taken_.seq) {
+        return;
+    }
+    if (d.deviceSeq != taken_.deviceSeq) {
+        if (playingDevice_ != nullptr) {
+            playingDevice_->leave();
         }
-        if (device_) {
-            device_->renderIdle(out + 2 * done, frameCount - done);
-        } else {
-            std::fill(out, out + 2 * frameCount, 0.0F);
+        playingDevice_ = d.device;
+        if (playingDevice_ != nullptr) {
+            playingDevice_->attach();
+        }
+        frame_ = 0;
+        playing_ = false;
+    }
+    // A command given before the device it was meant for was replaced is void.
+    const auto fresh = [&d](std::uint64_t was, std::uint64_t now) {
+        return now != was && now > d.deviceSeq;
+    };
+    if (playingDevice_ != nullptr) {
+        if (fresh(taken_.seekSeq, d.seekSeq)) {
+            playingDevice_->seek(d.seekFrame);
+            frame_ = d.seekFrame;
+            playing_ = false;
+        }
+        if (fresh(taken_.releaseSeq, d.releaseSeq) && playing_) {
+            playingDevice_->release();
+            playing_ = false;
+        }
+        if (fresh(taken_.playSeq, d.playSeq) && d.playing) {
+            if (frame_ >= playingDevice_->endFrame()) {
+                playingDevice_->seek(0);
+                frame_ = 0;
+            }
+            playing_ = true;
+            renderingId_ = d.playId;
+        } else if (!d.playing) {
+            playing_ = false;
         }
     }
+    taken_ = d;
+    publishedFrame_.store(frame_, std::memory_order_release);
+    takenSeq_.store(d.seq, std::memory_order_release);
+}
+
+void Engine::render(float* out, int frameCount) noexcept {
+    takeCommands();
+    renderTaken(out, frameCount);
+}
+
+void Engine::renderSettled(float* out, int frameCount) noexcept {
+    takeCommands();
+    if (playingDevice_ != nullptr) {
+        playingDevice_->waitReady(frameCount);
+    }
+    renderTaken(out, frameCount);
+}
+
+void Engine::renderTaken(float* out, int frameCount) {
+    Device* device = playingDevice_;
+    if (device == nullptr) {
+        std::fill(out, out + 2 * frameCount, 0.0F);
+        return;
+    }
+    bool ended = false;
+    int done = 0;
+    if (playing_) {
+        done =
+            static_cast<int>(std::clamp<std::int64_t>(device->endFrame() - frame_, 0, frameCount));
+        frame_ += device->render(out, done);
+        if (frame_ >= device->endFrame()) {
+            playing_ = false;
+            std::uint64_t expected = renderingId_;
+            // Fails when the owner cut this play meanwhile: its notice is already on its way.
+            ended = activePlay_.compare_exchange_strong(expected, 0);
+        }
+    }
+    device->renderIdle(out + 2 * done, frameCount - done);
+    publishedFrame_.store(frame_, std::memory_order_release);
     if (ended) {
         notice();
     }

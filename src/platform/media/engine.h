@@ -5,11 +5,16 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tunelet::media {
 
@@ -17,9 +22,18 @@ class AudioOutput;
 class Device;
 
 // The state machine behind MediaPlayer: which device is open, whether it plays, and where.
-// The output's thread renders through render(); every other call comes from the owner's thread.
-// Each play is answered by exactly one call of postNotice: whoever ends a play (the end of the
-// file on the audio thread, or stop/seek/play/open/close) does so under mutex_, so only one can.
+//
+// Threads: every call but render() comes from the owner's (UI) thread; render() comes from the
+// output's (audio) thread. They never wait for each other. The owner hands its commands over as
+// a desired state in a mailbox that either side holds only to copy a few words (the audio thread
+// does not even wait for it: it tries, and takes the commands at its next block otherwise); the
+// audio thread publishes its position in atomics. A device belongs to the audio thread from the
+// command that installs it until a later command replaces it has been taken; the owner destroys
+// it only then.
+//
+// Each play is answered by exactly one notice: whoever ends it (the end of the file on the audio
+// thread, or stop/seek/play/open/close on the owner's) swaps the play's id out of activePlay_,
+// so only one can.
 class Engine final : public AudioSource {
   public:
     // postNotice queues the notice to the owner's thread; it is called from any thread.
@@ -31,30 +45,74 @@ class Engine final : public AudioSource {
     void open(const QByteArray& path);
     // Closes the open file; returns true when that cut a play short, without posting its notice.
     bool close();
-    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] bool isOpen() const { return current_ != nullptr; }
     [[nodiscard]] int lengthMs() const;
     void play();
     void stop();
     [[nodiscard]] int positionMs() const;
     void seek(int positionMs);
     void preloadSoundFont();
+    void prepare(const QByteArray& path);
 
     void render(float* interleavedStereo, int frameCount) noexcept override;
+    void renderSettled(float* interleavedStereo, int frameCount) noexcept override;
 
   private:
+    static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+    // What the owner wants; each field carries the number of the command that set it last.
+    struct Desired {
+        std::uint64_t seq = 0;
+        std::uint64_t deviceSeq = 0;
+        Device* device = nullptr;
+        std::uint64_t seekSeq = 0;
+        std::int64_t seekFrame = 0;
+        std::uint64_t releaseSeq = 0;
+        std::uint64_t playSeq = 0;
+        std::uint64_t playId = 0;
+        bool playing = false;
+    };
+
+    // Owner's side.
     std::unique_ptr<Device> createDevice(const QByteArray& path);
-    // Ends the current play, if any, under mutex_; returns whether there was one.
-    bool endPlayLocked();
-    void requireOpenLocked() const;
+    template <typename Change>
+    std::uint64_t post(Change change);
+    bool cutPlay();
+    void requireOpen() const;
+    [[nodiscard]] std::int64_t positionFrame() const;
+    void collectRetired();
     void notice();
+
+    // Audio thread's side.
+    void takeCommands();
+    void renderTaken(float* interleavedStereo, int frameCount);
 
     std::function<void()> postNotice_;
     const std::thread::id ownerThread_ = std::this_thread::get_id();
-    mutable std::mutex mutex_;
-    std::unique_ptr<Device> device_;
-    std::int64_t frame_ = 0;
+
+    // Owned by the owner's thread.
+    std::unique_ptr<Device> current_;
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<Device>>> retired_;
     int sampleRateHz_ = 0;
+    std::optional<std::int64_t> heldFrame_;  // what position() reads until heldUntilSeq_ is taken
+    std::uint64_t heldUntilSeq_ = kNever;
+    std::uint64_t playCount_ = 0;
+
+    std::mutex mailboxMutex_;
+    Desired mailbox_;
+
+    // Owned by the audio thread.
+    Desired taken_;
+    Device* playingDevice_ = nullptr;
+    std::int64_t frame_ = 0;
     bool playing_ = false;
+    std::uint64_t renderingId_ = 0;
+
+    // Shared.
+    std::atomic<std::uint64_t> takenSeq_ = 0;
+    std::atomic<std::int64_t> publishedFrame_ = 0;
+    std::atomic<std::uint64_t> activePlay_ = 0;
+
     NoticeRelay relay_;
     // Last, so it is destroyed first: once it is gone nothing calls render() any more.
     std::unique_ptr<AudioOutput> output_;

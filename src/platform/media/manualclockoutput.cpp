@@ -17,8 +17,8 @@ bool ManualClockOutput::start(AudioSource& source) {
     if (!deviceAvailable_) {
         return false;
     }
-    source_ = &source;
-    return true;
+    AudioSource* expected = nullptr;
+    return source_.compare_exchange_strong(expected, &source) || expected == &source;
 }
 
 void ManualClockOutput::advance(int durationMs) {
@@ -28,9 +28,10 @@ void ManualClockOutput::advance(int durationMs) {
 }
 
 void ManualClockOutput::advanceFrames(std::int64_t frameCount) {
-    while (frameCount > 0 && source_ != nullptr) {
+    AudioSource* source = source_.load();
+    while (frameCount > 0 && source != nullptr) {
         const int frames = static_cast<int>(std::min<std::int64_t>(frameCount, kBlockFrames));
-        source_->render(block_.data(), frames);
+        source->renderSettled(block_.data(), frames);
         if (keepSamples_) {
             samples_.insert(samples_.end(), block_.begin(), block_.begin() + 2 * frames);
         }

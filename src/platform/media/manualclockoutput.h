@@ -2,6 +2,7 @@
 
 #include "platform/media/audiooutput.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,8 @@ class ManualClockOutput final : public AudioOutput {
   private:
     static constexpr int kBlockFrames = 512;
 
-    AudioSource* source_ = nullptr;
+    // Set by start() on the owner's thread; advance() may run on another, as a sound card's.
+    std::atomic<AudioSource*> source_ = nullptr;
     int sampleRateHz_ = kDefaultRateHz;
     bool deviceAvailable_ = true;
     bool keepSamples_ = true;

@@ -1,6 +1,5 @@
 #include "platform/media/mediafile.h"
 
-#include "platform/error.h"
 #include "platform/media/messages.h"
 #include "platform/media/midifile.h"
 
@@ -16,9 +15,22 @@ namespace {
 constexpr int kSniffBytes = 12;
 // Far above any real Standard MIDI File; keeps a hostile file from costing gigabytes.
 constexpr qint64 kMaxMidiBytes = 16LL * 1024 * 1024;
+constexpr std::int64_t kNsPerSecond = 1000000000;
 
-[[noreturn]] void fail(const char* message) {
-    throw Error(QString::fromUtf8(message));
+using messages::fail;
+
+// What an open or stat failure tells the user: a refusal is not a missing file.
+const char* failureMessage(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return messages::kNoPermission;
+        case ENOENT:
+        case ENOTDIR:
+            return messages::kFileNotFound;
+        default:
+            return messages::kCannotRead;
+    }
 }
 
 qint64 readFully(int fd, char* buffer, qint64 size, off_t offset) {
@@ -40,8 +52,11 @@ qint64 readFully(int fd, char* buffer, qint64 size, off_t offset) {
 
 MediaFile::MediaFile(const QByteArray& path) {
     struct stat info {};
-    if (path.isEmpty() || ::stat(path.constData(), &info) != 0) {
+    if (path.isEmpty()) {
         fail(messages::kFileNotFound);
+    }
+    if (::stat(path.constData(), &info) != 0) {
+        fail(failureMessage(errno));
     }
     if (!S_ISREG(info.st_mode)) {
         fail(messages::kNotRegularFile);
@@ -49,13 +64,14 @@ MediaFile::MediaFile(const QByteArray& path) {
     // O_NONBLOCK: should the name now be a FIFO after all, opening it must not wait for a writer.
     fd_ = UniqueFd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd_.valid()) {
-        fail(errno == ENOENT ? messages::kFileNotFound : messages::kCannotRead);
+        fail(failureMessage(errno));
     }
     if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         fail(messages::kNotRegularFile);
     }
-    sizeBytes_ = info.st_size;
-    if (sizeBytes_ == 0) {
+    identity_ = {info.st_dev, info.st_ino, info.st_size,
+                 info.st_mtim.tv_sec * kNsPerSecond + info.st_mtim.tv_nsec};
+    if (identity_.sizeBytes == 0) {
         fail(messages::kNotPlayable);
     }
     QByteArray head(kSniffBytes, '\0');
@@ -64,11 +80,12 @@ MediaFile::MediaFile(const QByteArray& path) {
 }
 
 QByteArray MediaFile::readAll() const {
-    if (sizeBytes_ > kMaxMidiBytes) {
+    if (identity_.sizeBytes > kMaxMidiBytes) {
         fail(messages::kNotPlayable);
     }
-    QByteArray bytes(static_cast<qsizetype>(sizeBytes_), '\0');
-    bytes.resize(static_cast<qsizetype>(readFully(fd_.get(), bytes.data(), sizeBytes_, 0)));
+    QByteArray bytes(static_cast<qsizetype>(identity_.sizeBytes), '\0');
+    bytes.resize(
+        static_cast<qsizetype>(readFully(fd_.get(), bytes.data(), identity_.sizeBytes, 0)));
     return bytes;
 }
 

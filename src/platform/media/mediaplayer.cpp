@@ -3,13 +3,27 @@
 #include "platform/media/audiooutput.h"
 #include "platform/media/engine.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace tunelet::media {
+
+namespace {
+// A bare event: nothing made on the posting thread (the relay's, for the audio thread's
+// notices) is read on this one.
+const auto kNoticeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+}  // namespace
 
 MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
     : QObject(parent), engine_(std::make_unique<Engine>(std::move(output), [this] {
-          QMetaObject::invokeMethod(
-              this, [this] { emit notify(); }, Qt::QueuedConnection);
+          QCoreApplication::postEvent(this, new QEvent(kNoticeEvent));
       })) {}
+
+void MediaPlayer::customEvent(QEvent* event) {
+    if (event->type() == kNoticeEvent) {
+        emit notify();
+    }
+}
 
 MediaPlayer::~MediaPlayer() {
     // A notice can no longer be posted to an object that is going away: the play cut short by
@@ -50,6 +64,10 @@ void MediaPlayer::setPosition(int positionMs) {
 
 void MediaPlayer::preloadSoundFont() {
     engine_->preloadSoundFont();
+}
+
+void MediaPlayer::prepare(const QByteArray& path) {
+    engine_->prepare(path);
 }
 
 }  // namespace tunelet::media

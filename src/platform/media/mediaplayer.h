@@ -43,9 +43,16 @@ class MediaPlayer : public QObject {
     // Starts loading the General MIDI SoundFont on a background thread, so the first MIDI open
     // does not wait for it. Safe to call more than once.
     void preloadSoundFont();
+    // Reads the MIDI file at path and loads what it plays with, in the background, so that
+    // opening it soon after is quick (a track is selected before it is played). Never throws;
+    // other files are left alone.
+    void prepare(const QByteArray& path);
 
   signals:
     void notify();
+
+  protected:
+    void customEvent(QEvent* event) override;
 
   private:
     QByteArray fileName_;

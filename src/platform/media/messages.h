@@ -1,19 +1,39 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace tunelet::media::messages {
 
-// Texts of the errors the engine throws; shown to the user as they are.
-inline constexpr const char* kNoDeviceOpen = "No MCI device open";
-inline constexpr const char* kFileNotFound = "ファイルが見つかりません。";
-inline constexpr const char* kNotRegularFile = "ファイルではないため再生できません。";
-inline constexpr const char* kCannotRead = "ファイルを読み込めません。";
-inline constexpr const char* kNotPlayable = "再生できない形式のファイルです。";
-inline constexpr const char* kNoSoundDevice = "サウンド デバイスを開けません。";
-inline constexpr const char* kNoSoundFont =
-    "SoundFont がインストールされていないため MIDI を再生できません。";
-inline constexpr const char* kBadSoundFont = "SoundFont を読み込めません。";
-inline constexpr const char* kNoAudioModule =
-    "音声モジュール (libtunelet_audio.so) を読み込めないため再生できません。";
-inline constexpr const char* kSynthFailed = "MIDI シンセサイザーを準備できません。";
+// Texts of the errors the engine throws, translated where they are thrown (tr() below). They end
+// without a full stop: the error box adds one.
+inline constexpr const char* kContext = "tunelet::media";
+inline constexpr const char* kNoDeviceOpen =
+    QT_TRANSLATE_NOOP("tunelet::media", "No MCI device open");
+inline constexpr const char* kFileNotFound =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルが見つかりません");
+inline constexpr const char* kNoPermission =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルを開く権限がありません");
+inline constexpr const char* kNotRegularFile =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルではないため再生できません");
+inline constexpr const char* kCannotRead =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルを読み込めません");
+inline constexpr const char* kNotPlayable =
+    QT_TRANSLATE_NOOP("tunelet::media", "再生できない形式のファイルです");
+inline constexpr const char* kNoSoundDevice =
+    QT_TRANSLATE_NOOP("tunelet::media", "サウンド デバイスを開けません");
+inline constexpr const char* kNoSoundFont = QT_TRANSLATE_NOOP(
+    "tunelet::media", "SoundFont がインストールされていないため MIDI を再生できません");
+inline constexpr const char* kBadSoundFont =
+    QT_TRANSLATE_NOOP("tunelet::media", "SoundFont を読み込めません");
+inline constexpr const char* kNoAudioModule = QT_TRANSLATE_NOOP(
+    "tunelet::media", "音声モジュール (libtunelet_audio.so) を読み込めないため再生できません");
+inline constexpr const char* kSynthFailed =
+    QT_TRANSLATE_NOOP("tunelet::media", "MIDI シンセサイザーを準備できません");
+
+// The message as the user sees it: through the translation machinery.
+QString text(const char* message);
+
+// Throws tunelet::Error with the message.
+[[noreturn]] void fail(const char* message);
 
 }  // namespace tunelet::media::messages

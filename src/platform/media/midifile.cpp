@@ -79,19 +79,76 @@ int dataBytesOf(std::uint8_t status) {
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-std::optional<std::uint8_t> resetIndex(const char* data, std::uint32_t length) {
-    const QByteArray message(data, static_cast<qsizetype>(length));
-    const auto& resets = MidiFile::resetMessages();
-    for (std::size_t i = 0; i < resets.size(); ++i) {
-        if (message == resets[i]) {
-            return static_cast<std::uint8_t>(i);
+constexpr std::uint8_t kEox = 0xF7;
+constexpr std::uint8_t kUniversalNonRealTime = 0x7E;
+constexpr std::uint8_t kUniversalRealTime = 0x7F;
+constexpr std::uint8_t kRoland = 0x41;
+constexpr std::uint8_t kYamaha = 0x43;
+constexpr std::uint8_t kAllDevices = 0x7F;
+// A tuning bulk dump is the longest message played (408 bytes).
+constexpr std::uint32_t kMaxSysexBytes = 512;
+
+// Part numbers of a GS address (the x of 40 1x 15) to MIDI channels: part 10 is x = 0.
+int gsPartChannel(std::uint8_t x) {
+    if (x == 0) {
+        return 9;
+    }
+    return x <= 9 ? x - 1 : x;
+}
+
+// Reads the system exclusive message data[0..length) (after F0, F7 included) as one of the kinds
+// that are played; any device id is taken, the player being the only device.
+std::optional<MidiEvent> classifySysex(const std::uint8_t* d, std::uint32_t length,
+                                       std::vector<QByteArray>& sysex) {
+    if (length < 5 || length > kMaxSysexBytes || d[length - 1] != kEox) {
+        return std::nullopt;
+    }
+    const std::uint32_t n = length - 1;  // without F7
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if ((d[i] & 0x80U) != 0) {
+            return std::nullopt;
+        }
+    }
+    const auto event = [](SysexKind kind, std::uint8_t data2 = 0, std::uint32_t value = 0) {
+        return MidiEvent{0.0, MidiFile::kSysexStatus, static_cast<std::uint8_t>(kind), data2,
+                         value};
+    };
+    if (d[0] == kUniversalNonRealTime && n == 4 && d[2] == 0x09 && (d[3] == 0x01 || d[3] == 0x03)) {
+        return event(d[3] == 0x01 ? SysexKind::GmOn : SysexKind::Gm2On);
+    }
+    if (d[0] == kUniversalRealTime && n == 6 && d[2] == 0x04 && d[3] == 0x01) {
+        return event(SysexKind::MasterVolume, 0, d[4] | (d[5] << 7));
+    }
+    if ((d[0] == kUniversalNonRealTime || d[0] == kUniversalRealTime) && d[2] == 0x08) {
+        sysex.emplace_back(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
+        // The player is the only device: a message for any device is for all of them, which
+        // the synth takes whatever its own id.
+        sysex.back()[1] = static_cast<char>(kAllDevices);
+        return event(SysexKind::Tuning, 0, static_cast<std::uint32_t>(sysex.size() - 1));
+    }
+    if (d[0] == kYamaha && n == 7 && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C && d[3] == 0 &&
+        d[4] == 0 && (d[5] == 0x7E || d[5] == 0x7F) && d[6] == 0) {
+        return event(SysexKind::XgOn);
+    }
+    // Roland DT1 with one byte of data: 41 dd 42 12 a1 a2 a3 v sum.
+    if (d[0] == kRoland && n == 9 && d[2] == 0x42 && d[3] == 0x12) {
+        if ((d[4] + d[5] + d[6] + d[7] + d[8]) % 128 != 0) {
+            return std::nullopt;  // a damaged message
+        }
+        if (d[4] == 0x40 && d[5] == 0x00 && d[6] == 0x7F && d[7] == 0x00) {
+            return event(SysexKind::GsReset);
+        }
+        if (d[4] == 0x40 && (d[5] & 0xF0) == 0x10 && d[6] == 0x15 && d[7] <= 2) {
+            return event(SysexKind::RhythmPart,
+                         static_cast<std::uint8_t>(gsPartChannel(d[5] & 0x0FU)), d[7]);
         }
     }
     return std::nullopt;
 }
 
 // Appends the track's events to out and returns the tick of its last event.
-std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>& out) {
+std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>& out,
+                        std::vector<QByteArray>& sysex) {
     std::int64_t tick = 0;
     std::int64_t lastTick = 0;
     std::uint8_t runningStatus = 0;
@@ -120,10 +177,15 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
                 break;
             }
             if (lead == kMeta && metaType == kMetaTempo && *length >= 3) {
-                tempoMap.addTempo(tick, bigEndian(reader.here(), 3));
+                // Zero microseconds per quarter would put the rest of the song on one instant:
+                // such a tempo is ignored and the one in force stays.
+                if (const std::uint32_t micros = bigEndian(reader.here(), 3); micros > 0) {
+                    tempoMap.addTempo(tick, micros);
+                }
             } else if (lead == kSysex) {
-                if (const auto index = resetIndex(reader.here(), *length)) {
-                    out.push_back({tick, {0.0, MidiFile::kResetStatus, *index, 0}});
+                if (const auto event = classifySysex(
+                        reinterpret_cast<const std::uint8_t*>(reader.here()), *length, sysex)) {
+                    out.push_back({tick, *event});
                 }
             }
             reader.skip(*length);
@@ -169,23 +231,13 @@ QByteArray unwrapRiff(const QByteArray& bytes) {
 }
 
 [[noreturn]] void notPlayable() {
-    throw Error(QString::fromUtf8(messages::kNotPlayable));
+    messages::fail(messages::kNotPlayable);
 }
 
 }  // namespace
 
 bool MidiFile::sniff(const QByteArray& head) {
     return head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID");
-}
-
-const std::vector<QByteArray>& MidiFile::resetMessages() {
-    static const std::vector<QByteArray> resets = {
-        QByteArray::fromHex("7e7f0901f7"),            // GM System On
-        QByteArray::fromHex("7e7f0903f7"),            // GM2 System On
-        QByteArray::fromHex("4110421240007f0041f7"),  // GS Reset
-        QByteArray::fromHex("43104c00007e00f7"),      // XG System On
-    };
-    return resets;
 }
 
 MidiFile MidiFile::parse(const QByteArray& fileBytes) {
@@ -204,6 +256,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
         notPlayable();
     }
 
+    MidiFile file;
     std::vector<RawEvent> raw;
     std::vector<std::int64_t> trackEnds;
     qsizetype pos = kChunkHeaderBytes + headerLength;
@@ -213,7 +266,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
             std::min<qsizetype>(bigEndian(header + 4, 4), bytes.size() - pos - kChunkHeaderBytes);
         if (QByteArray::fromRawData(header, 4) == "MTrk") {
             trackEnds.push_back(
-                parseTrack(Reader(header + kChunkHeaderBytes, length), tempoMap, raw));
+                parseTrack(Reader(header + kChunkHeaderBytes, length), tempoMap, raw, file.sysex_));
         }
         pos += kChunkHeaderBytes + length;
     }
@@ -224,7 +277,6 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     // Tracks were appended one after another; a stable sort keeps track order at equal ticks.
     std::stable_sort(raw.begin(), raw.end(),
                      [](const RawEvent& a, const RawEvent& b) { return a.tick < b.tick; });
-    MidiFile file;
     file.events_.reserve(raw.size());
     for (RawEvent& r : raw) {
         r.event.timeMs = tempoMap.msAt(r.tick);

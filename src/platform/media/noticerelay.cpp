@@ -6,35 +6,26 @@ NoticeRelay::NoticeRelay(std::function<void()> post)
     : post_(std::move(post)), thread_([this] { run(); }) {}
 
 NoticeRelay::~NoticeRelay() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_one();
+    quit_.store(true);
+    wake_.release();
     thread_.join();
 }
 
 void NoticeRelay::raise() noexcept {
-    {
-        const std::lock_guard lock(mutex_);
-        ++pending_;
-    }
-    wake_.notify_one();
+    pending_.fetch_add(1);
+    wake_.release();
 }
 
 void NoticeRelay::run() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ > 0 || quit_; });
+        wake_.acquire();
         // Notices raised before the owner went away are still posted; Qt drops them if the
         // receiver is gone by then.
-        while (pending_ > 0) {
-            --pending_;
-            lock.unlock();
+        while (pending_.load() > 0) {
+            pending_.fetch_sub(1);
             post_();
-            lock.lock();
         }
-        if (quit_) {
+        if (quit_.load()) {
             return;
         }
     }

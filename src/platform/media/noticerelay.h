@@ -1,14 +1,14 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <functional>
-#include <mutex>
+#include <semaphore>
 #include <thread>
 
 namespace tunelet::media {
 
 // Carries notices raised on the audio thread to a helper thread that posts them, so the audio
-// thread never allocates or queues Qt events itself.
+// thread never allocates, queues Qt events or takes a lock itself.
 class NoticeRelay {
   public:
     explicit NoticeRelay(std::function<void()> post);
@@ -16,17 +16,16 @@ class NoticeRelay {
     NoticeRelay(const NoticeRelay&) = delete;
     NoticeRelay& operator=(const NoticeRelay&) = delete;
 
-    // Safe on the audio thread: takes a lock only for an increment.
+    // Safe on the audio thread: an atomic count and a wake-up, nothing that waits.
     void raise() noexcept;
 
   private:
     void run();
 
     std::function<void()> post_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    int pending_ = 0;
-    bool quit_ = false;
+    std::counting_semaphore<> wake_{0};
+    std::atomic<int> pending_ = 0;
+    std::atomic<bool> quit_ = false;
     std::thread thread_;  // last: starts once the members above exist
 };
 

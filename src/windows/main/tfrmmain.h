@@ -243,6 +243,8 @@ class TfrmMain : public QWidget {
     void GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
                     const QByteArray& directory);
     void stopAtTrackEnd();
+    // The player reads the selected MIDI file ahead, so that Play starts it at once.
+    void prepareSelected();
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Steps 2 to 10 of Open for one chosen path.

@@ -125,6 +125,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     sbInfo->setPanelText(0, QString());
     trackList_.Select(0);
     intNowIndex = trackList_.Selected();
+    prepareSelected();
     const QString top = topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);

@@ -44,6 +44,7 @@ void TfrmMain::cboFileNameChange(QObject* /*Sender*/) {
     if (trackList_.contains(index)) {
         cboFileName->setToolTip(cboFileName->itemText(index));
     }
+    prepareSelected();
 }
 
 void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
@@ -71,6 +72,7 @@ void TfrmMain::appendOpened(const QByteArray& path) {
     intFileCount = intFileCount + 1;
     trackList_.Select(0);
     intNowIndex = trackList_.Selected();
+    prepareSelected();
     const QString top = topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);

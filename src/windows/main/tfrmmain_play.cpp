@@ -121,6 +121,13 @@ void TfrmMain::stopAtTrackEnd() {
     intPlayState = 0;
 }
 
+void TfrmMain::prepareSelected() {
+    const int index = trackList_.Selected();
+    if (trackList_.contains(index)) {
+        mpPlayer->prepare(trackList_.FullPath(index));
+    }
+}
+
 void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     // Only a play that ran to the end counts; notices of plays cut short find another position.
     if (!mpPlayer->isOpen() || mpPlayer->position() != intPlayLength) {

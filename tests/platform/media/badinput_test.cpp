@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <array>
 #include <functional>
 
 namespace tunelet::media {
@@ -40,6 +44,20 @@ QByteArray wavBytes(const QDir& dir, int frames) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void putLittleEndian32(QByteArray& bytes, int at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFFU);
+    }
+}
+
+// A short 16-bit mono WAV whose header claims another rate.
+QByteArray wavAtRate(const QDir& dir, std::uint32_t rateHz) {
+    QByteArray bytes = wavBytes(dir, 1600);
+    putLittleEndian32(bytes, 24, rateHz);      // sample rate
+    putLittleEndian32(bytes, 28, rateHz * 2);  // byte rate
+    return bytes;
+}
+
 struct BadInput {
     const char* name;
     Maker make;
@@ -63,7 +81,7 @@ TEST_P(BadInputTest, GivesAClearErrorOrASafePlay) {
             player.open();
             FAIL() << "opened";
         } catch (const Error& error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(GetParam().error));
+            EXPECT_EQ(error.message(), messages::text(GetParam().error));
         }
         EXPECT_FALSE(player.isOpen());
         return;
@@ -115,6 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotPlayable},
         BadInput{"WavWithNoFrames", [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 0)); },
                  kNotPlayable},
+        BadInput{"WavAtOneHertz", [](const QDir& dir) { return bytesAt(dir, wavAtRate(dir, 1)); },
+                 kNotPlayable},
+        BadInput{"WavAtAMegahertz",
+                 [](const QDir& dir) { return bytesAt(dir, wavAtRate(dir, 1000000)); },
+                 kNotPlayable},
+        BadInput{"WavClaimsAHugeLength",
+                 [](const QDir& dir) {
+                     QByteArray bytes = wavBytes(dir, 4410);
+                     putLittleEndian32(bytes, 4, 0xFFFFFFF0U);   // RIFF size
+                     putLittleEndian32(bytes, 40, 0xFFFFFF00U);  // data size
+                     return bytesAt(dir, bytes);
+                 },
+                 nullptr},
         BadInput{"WavCutShort",
                  [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 4410).left(2000)); },
                  nullptr},
@@ -161,13 +192,62 @@ INSTANTIATE_TEST_SUITE_P(
                     dir,
                     midiFile(
                         480,
-                        {MidiTrack().tempo(0, 0).noteOn(0, 0, 60).noteOff(100000, 0, 60).chunk()}));
+                        {MidiTrack().tempo(0, 0).noteOn(0, 0, 60).noteOff(4800, 0, 60).chunk()}));
             },
             nullptr},
         BadInput{"RiffWithoutData",
                  [](const QDir& dir) { return bytesAt(dir, QByteArray("RIFF\x04\0\0\0RMID", 12)); },
                  kNotPlayable}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Root reads every file whatever its mode; while this lives, the calling thread is refused as a
+// user would be (capabilities belong to each thread).
+class AsAUser {
+  public:
+    AsAUser() {
+        syscall(SYS_capget, &header_, saved_.data());
+        auto reduced = saved_;
+        reduced[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, reduced.data());
+    }
+    ~AsAUser() { syscall(SYS_capset, &header_, saved_.data()); }
+    AsAUser(const AsAUser&) = delete;
+    AsAUser& operator=(const AsAUser&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, 2> saved_{};
+};
+
+TEST(BadInput, APermissionRefusalIsToldAsSuchAndAMissingFileAsMissing) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    ASSERT_TRUE(dir.mkdir("closed"));
+    testing::writeBytes(dir.filePath("closed/a.mid"), goodMidi());
+    testing::writeBytes(dir.filePath("unreadable.mid"), goodMidi());
+    const auto path = [&dir](const char* name) { return QFile::encodeName(dir.filePath(name)); };
+    ASSERT_EQ(::chmod(path("closed").constData(), 0644), 0);  // listed, but not searched
+    ASSERT_EQ(::chmod(path("unreadable.mid").constData(), 0200), 0);
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"closed/a.mid", messages::kNoPermission},
+                 {"unreadable.mid", messages::kNoPermission},
+                 {"missing.mid", messages::kFileNotFound}};
+    MediaPlayer player(std::make_unique<ManualClockOutput>());
+    for (const auto& c : cases) {
+        player.setFileName(path(c.name));
+        const AsAUser user;
+        try {
+            player.open();
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), messages::text(c.message)) << c.name;
+        }
+    }
+    ::chmod(path("closed").constData(), 0755);
+}
 
 }  // namespace
 }  // namespace tunelet::media

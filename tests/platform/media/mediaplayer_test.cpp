@@ -84,7 +84,7 @@ void expectError(const std::function<void()>& call, const char* message) {
         call();
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QString::fromUtf8(message));
+        EXPECT_EQ(error.message(), messages::text(message));
     }
 }
 
@@ -218,19 +218,25 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
         const SynthChannelState s = audioBackend().synthChannelState(kRateHz, 0);
         return std::array<int, 3>{s.program, s.volume, s.pitchBend};
     };
+    // The audio thread applies a seek as it renders next, stopped or not.
+    const auto seek = [this](int ms) {
+        player_->setPosition(ms);
+        clock_->advance(1);
+    };
     player_->play();
     clock_->advance(900);
     ASSERT_GT(peak(clock_->samples(), frameAt(800), frameAt(900)), kAudible);
-    player_->setPosition(2500);
+    seek(2500);
+    EXPECT_EQ(player_->position(), 2500);
     EXPECT_EQ(state(), (std::array<int, 3>{10, 90, 0x3000}));
     // The note that began at 0 and the reverb it fed are gone; the seek left the device stopped.
     clock_->clearSamples();
     player_->play();
     clock_->advance(400);
     EXPECT_LT(peak(clock_->samples(), 0, frameAt(400)), kAudible);
-    player_->setPosition(1000);
+    seek(1000);
     EXPECT_EQ(state(), (std::array<int, 3>{40, 33, 0x3000}));
-    player_->setPosition(0);
+    seek(0);
     EXPECT_EQ(state(), (std::array<int, 3>{0, 100, 0x2000})) << "nothing is in force yet at 0";
     clock_->clearSamples();
     clock_->advance(200);
@@ -248,6 +254,24 @@ TEST_F(MediaPlayerTest, FirstNoteOfANewlyChosenProgramSoundsOnTime) {
     EXPECT_LT(peak(out, 0, frameAt(1000)), kAudible);
     EXPECT_GT(peak(out, frameAt(1000), frameAt(1000) + frameAt(5)), kAudible);
     EXPECT_GT(peak(out, frameAt(1000), frameAt(1400)), 0.01F);
+}
+
+TEST_F(MediaPlayerTest, APreparedFilePlaysAsAnyOtherAndPreparingNeverFails) {
+    const QByteArray file = midiFile(
+        480, {MidiTrack().program(960, 3, 56).noteOn(0, 3, 67, 120).noteOff(480, 3, 67).chunk()});
+    const QByteArray path = write("a.mid", file);
+    for (const QByteArray& other :
+         {QByteArray(), QFile::encodeName(dir_.filePath("missing.mid")),
+          writeWav("a.wav", kRateHz, 1, std::vector<float>(441, 0.1F)), write("bad.mid", "MThd")}) {
+        player_->prepare(other);
+    }
+    player_->prepare(path);
+    open(path);
+    player_->play();
+    clock_->advance(1600);
+    const auto& out = clock_->samples();
+    EXPECT_LT(peak(out, 0, frameAt(1000)), kAudible);
+    EXPECT_GT(peak(out, frameAt(1000), frameAt(1000) + frameAt(5)), kAudible);
 }
 
 TEST_F(MediaPlayerTest, WavSamplesPassThroughUnchangedAtTheOutputRate) {
@@ -297,18 +321,6 @@ TEST_F(MediaPlayerTest, NoSoundDevice) {
     expectError([this] { open(writeWav("a.wav", kRateHz, 1, std::vector<float>(100, 0.1F))); },
                 messages::kNoSoundDevice);
     EXPECT_FALSE(player_->isOpen());
-}
-
-TEST_F(MediaPlayerTest, WithoutSoundFontMidiFailsAndWavStillPlays) {
-    qputenv("TUNELET_SOUNDFONT", QFile::encodeName(dir_.filePath("missing.sf2")));
-    expectError([this] { open(write("a.mid", shortNote())); }, messages::kNoSoundFont);
-    EXPECT_FALSE(player_->isOpen());
-    open(writeWav("a.wav", kRateHz, 1, std::vector<float>(4410, 0.5F)));
-    player_->play();
-    clock_->advance(100);
-    qunsetenv("TUNELET_SOUNDFONT");
-    EXPECT_EQ(notices(), 1);
-    EXPECT_GT(peak(clock_->samples(), 0, frameAt(100)), 0.4F);
 }
 
 TEST_F(MediaPlayerTest, SystemOutputPostsTheEndFromTheAudioThread) {

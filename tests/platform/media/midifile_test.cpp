@@ -61,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                    2500.0},
         LengthCase{"SmpteDropFrame", midiFile(0xE350, {MidiTrack().endOfTrack(2398).chunk()}),
                    2398 * 1000.0 / (29.97 * 80)},
-        LengthCase{"RiffWrapped", riffMidi(oneTempo()), 1800.0}),
+        LengthCase{"RiffWrapped", riffMidi(oneTempo()), 1800.0},
+        // Zero microseconds per quarter cannot be timed: the tempo in force stays.
+        LengthCase{"TempoZeroIsIgnored",
+                   midiFile(480, {MidiTrack()
+                                      .tempo(0, 600000)
+                                      .noteOn(0, 0, 60)
+                                      .tempo(480, 0)
+                                      .noteOff(480, 0, 60)
+                                      .chunk()}),
+                   1200.0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MidiFile, KeepsTrackOrderAtEqualTimesAndSortsAcrossTracks) {

@@ -1,9 +1,9 @@
 #include "platform/media/module/librarybackend.h"
 
-#include "platform/media/module/mididevice.h"
 #include "platform/media/module/sdlaudiooutput.h"
 #include "platform/media/module/soundfontcache.h"
 #include "platform/media/module/soundfontsynth.h"
+#include "platform/media/module/synthservice.h"
 #include "platform/media/module/wavedevice.h"
 
 #include <type_traits>
@@ -14,8 +14,8 @@ namespace {
 constexpr int kChannelVolume = 7;
 }  // namespace
 
-std::unique_ptr<Device> LibraryBackend::openMidi(const MidiFile& file, int rateHz) {
-    return std::make_unique<MidiDevice>(SoundFontCache::instance().get(rateHz), file);
+std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz) {
+    return SoundFontCache::instance().service(rateHz)->open(file);
 }
 
 std::unique_ptr<Device> LibraryBackend::openWave(UniqueFd file, int rateHz) {
@@ -27,11 +27,15 @@ std::unique_ptr<AudioOutput> LibraryBackend::makeSystemOutput() {
 }
 
 void LibraryBackend::preloadSoundFont(int rateHz) {
-    SoundFontCache::instance().preload(rateHz);
+    SoundFontCache::instance().service(rateHz)->preload();
+}
+
+void LibraryBackend::prepareMidi(const QByteArray& path, int rateHz) {
+    SoundFontCache::instance().service(rateHz)->prepare(path);
 }
 
 SynthChannelState LibraryBackend::synthChannelState(int rateHz, int channel) {
-    fluid_synth_t* synth = SoundFontCache::instance().get(rateHz)->synth();
+    fluid_synth_t* synth = SoundFontCache::instance().service(rateHz)->loadedSynth().synth();
     int font = 0;
     int bank = 0;
     SynthChannelState state;

@@ -10,10 +10,11 @@ class LibraryBackend final : public AudioBackend {
   public:
     LibraryBackend() = default;
 
-    std::unique_ptr<Device> openMidi(const MidiFile& file, int rateHz) override;
+    std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) override;
     std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) override;
     std::unique_ptr<AudioOutput> makeSystemOutput() override;
     void preloadSoundFont(int rateHz) override;
+    void prepareMidi(const QByteArray& path, int rateHz) override;
     SynthChannelState synthChannelState(int rateHz, int channel) override;
 };
 

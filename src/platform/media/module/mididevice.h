@@ -2,45 +2,78 @@
 
 #include "platform/media/device.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace tunelet::media {
 
-class MidiFile;
+class MidiScore;
 class SoundFontSynth;
+class SynthService;
 
-// Our own sequencer: sends the file's events to the synth at their exact frames, so positions,
-// ends and seeks are exact, and a seek chases programs, controllers and pitch bends.
+// What a MIDI device and the synth's preparer share. The synth changes hands through it: the
+// preparer pins the device's presets only once the audio thread has attached the device (and so
+// left the one before), and the audio thread touches the synth only once the device is ready.
+struct MidiLink {
+    explicit MidiLink(std::shared_ptr<const MidiScore> s) : score(std::move(s)) {}
+    std::shared_ptr<const MidiScore> score;
+    std::atomic<bool> attached = false;  // set by the audio thread
+    std::atomic<bool> ready = false;     // set by the preparer
+    std::atomic<bool> left = false;      // set by the audio thread, or when the device goes
+};
+
+// Our own sequencer: sends the file's events to the synth at their frames, so positions, ends
+// and seeks are exact, and a seek chases programs, controllers and pitch bends. A burst of
+// events is spread over as many of FluidSynth's blocks as its voice event queue needs (it drops
+// what overflows it), in order: the burst sounds late, nothing is lost, and no block's work is
+// unbounded.
 class MidiDevice final : public Device {
   public:
-    MidiDevice(std::shared_ptr<SoundFontSynth> synth, const MidiFile& file);
+    MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link);
     ~MidiDevice() override;
 
-    [[nodiscard]] int lengthMs() const override { return lengthMs_; }
-    [[nodiscard]] std::int64_t endFrame() const override { return endFrame_; }
+    [[nodiscard]] int lengthMs() const override;
+    [[nodiscard]] std::int64_t endFrame() const override;
+    void attach() override;
+    void leave() override;
     void seek(std::int64_t frame) override;
-    void render(float* interleavedStereo, int frameCount) override;
+    int render(float* interleavedStereo, int frameCount) override;
     void renderIdle(float* interleavedStereo, int frameCount) override;
     void release() override;
+    void waitReady(int frameCount) override;
 
   private:
-    struct Event {
-        std::int64_t frame = 0;
-        std::uint8_t status = 0;
-        std::uint8_t data1 = 0;
-        std::uint8_t data2 = 0;
-    };
+    struct Event;
+    // Readies the synth for this file the first time it is used (or after a seek).
+    bool engage();
+    // Sends the events due at dueFrame that this block's share admits; false when some wait.
+    bool pump(std::int64_t dueFrame);
+    bool admit(const Event& event);
     void send(const Event& event);
-    void writeSynth(float* interleavedStereo, std::int64_t frameCount);
+    // Writes frames of synth output; never past the end of FluidSynth's block when waiting.
+    void write(float* out, int frameCount);
+    [[nodiscard]] std::size_t firstAtOrAfter(std::int64_t frame) const;
+    [[nodiscard]] bool chasing() const { return next_ < chaseEnd_; }
 
-    std::shared_ptr<SoundFontSynth> synth_;
-    std::vector<Event> events_;
+    std::shared_ptr<SynthService> service_;
+    std::shared_ptr<MidiLink> link_;
+    const MidiScore& score_;
+    SoundFontSynth& synth_;
+
+    // The audio thread's.
     std::size_t next_ = 0;
+    std::size_t chaseEnd_ = 0;         // events before it are chased: notes skipped
+    std::size_t skipNotesBefore_ = 0;  // notes before it are never sent (stopped, or chased)
     std::int64_t cursor_ = 0;
-    std::int64_t endFrame_ = 0;
-    int lengthMs_ = 0;
     std::int64_t ringFramesLeft_ = 0;
+    bool needsReset_ = true;
+    bool draining_ = false;  // the play reached the end: what is still due is sent as it rings
+    bool engaged_ = false;
+    std::int64_t budgetBlock_ = -1;
+    int slotsUsed_ = 0;
+    int noteOnsSent_ = 0;
+    int activeVoices_ = 0;
 };
 
 }  // namespace tunelet::media

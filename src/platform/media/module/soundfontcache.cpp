@@ -1,6 +1,6 @@
 #include "platform/media/module/soundfontcache.h"
 
-#include "platform/media/module/soundfontsynth.h"
+#include "platform/media/module/synthservice.h"
 
 #include <fluidsynth.h>
 
@@ -11,57 +11,37 @@ SoundFontCache& SoundFontCache::instance() {
     return cache;
 }
 
-QByteArray SoundFontCache::soundFontPath() {
-    const QByteArray override = qgetenv("TUNELET_SOUNDFONT");
-    if (!override.isNull()) {
-        return override;
-    }
-    fluid_settings_t* settings = new_fluid_settings();
-    if (settings == nullptr) {
-        return {};
-    }
-    char* path = nullptr;
-    QByteArray result;
-    if (fluid_settings_dupstr(settings, "synth.default-soundfont", &path) == FLUID_OK &&
-        path != nullptr) {
-        result = path;
-    }
-    fluid_free(path);
-    delete_fluid_settings(settings);
-    return result;
+const SoundFontCache::SoundFont& SoundFontCache::soundFont() {
+    static const SoundFont font = [] {
+        const QByteArray override = qgetenv("TUNELET_SOUNDFONT");
+        if (!override.isNull()) {
+            return SoundFont{override, true};
+        }
+        SoundFont result;
+        fluid_settings_t* settings = new_fluid_settings();
+        if (settings == nullptr) {
+            return result;
+        }
+        char* path = nullptr;
+        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &path) == FLUID_OK &&
+            path != nullptr) {
+            result.path = path;
+        }
+        fluid_free(path);
+        delete_fluid_settings(settings);
+        return result;
+    }();
+    return font;
 }
 
-std::shared_future<std::shared_ptr<SoundFontSynth>> SoundFontCache::startLoad(const Key& key) {
-    auto it = loads_.find(key);
-    if (it == loads_.end()) {
-        auto load = std::async(std::launch::async, [key] {
-                        return std::make_shared<SoundFontSynth>(key.first, key.second);
-                    }).share();
-        it = loads_.emplace(key, std::move(load)).first;
-    }
-    return it->second;
-}
-
-void SoundFontCache::preload(int sampleRateHz) {
-    const Key key{soundFontPath(), sampleRateHz};
+std::shared_ptr<SynthService> SoundFontCache::service(int sampleRateHz) {
+    const SoundFont& font = soundFont();
     const std::lock_guard lock(mutex_);
-    startLoad(key);
-}
-
-std::shared_ptr<SoundFontSynth> SoundFontCache::get(int sampleRateHz) {
-    const Key key{soundFontPath(), sampleRateHz};
-    std::shared_future<std::shared_ptr<SoundFontSynth>> load;
-    {
-        const std::lock_guard lock(mutex_);
-        load = startLoad(key);
+    std::shared_ptr<SynthService>& service = services_[sampleRateHz];
+    if (!service) {
+        service = std::make_shared<SynthService>(font.path, sampleRateHz, font.fromUser);
     }
-    try {
-        return load.get();
-    } catch (...) {
-        const std::lock_guard lock(mutex_);
-        loads_.erase(key);
-        throw;
-    }
+    return service;
 }
 
 }  // namespace tunelet::media

@@ -2,36 +2,33 @@
 
 #include <QByteArray>
 
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <utility>
 
 namespace tunelet::media {
 
-class SoundFontSynth;
+class SynthService;
 
-// The process keeps one loaded synth per SoundFont and sample rate: loading the General MIDI
-// SoundFont takes a noticeable fraction of a second, so it happens once, possibly ahead of need.
-// The SoundFont is FluidSynth's synth.default-soundfont; TUNELET_SOUNDFONT overrides it.
+// The process keeps one synth per sample rate: loading the General MIDI SoundFont takes a
+// noticeable fraction of a second, so it happens once, possibly ahead of need. The SoundFont is
+// FluidSynth's synth.default-soundfont; TUNELET_SOUNDFONT, read once, overrides it.
 class SoundFontCache {
   public:
     static SoundFontCache& instance();
 
-    // Starts loading on a background thread unless loaded or loading already.
-    void preload(int sampleRateHz);
-    // Waits for the load; throws tunelet::Error when it failed (a later call tries again).
-    std::shared_ptr<SoundFontSynth> get(int sampleRateHz);
-
-    static QByteArray soundFontPath();
+    // The service for the rate, made on the first call (its SoundFont loads when first needed).
+    std::shared_ptr<SynthService> service(int sampleRateHz);
 
   private:
-    using Key = std::pair<QByteArray, int>;
-    std::shared_future<std::shared_ptr<SoundFontSynth>> startLoad(const Key& key);
+    struct SoundFont {
+        QByteArray path;
+        bool fromUser = false;
+    };
+    static const SoundFont& soundFont();
 
     std::mutex mutex_;
-    std::map<Key, std::shared_future<std::shared_ptr<SoundFontSynth>>> loads_;
+    std::map<int, std::shared_ptr<SynthService>> services_;
 };
 
 }  // namespace tunelet::media

@@ -1,60 +1,76 @@
 #include "platform/media/module/soundfontsynth.h"
 
-#include "platform/error.h"
 #include "platform/media/messages.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tunelet::media {
 
 namespace {
-constexpr int kDrumChannel = 9;
-constexpr int kDrumBank = 128;
-
-[[noreturn]] void fail(const char* message) {
-    throw Error(QString::fromUtf8(message));
-}
-
 bool isRegularFile(const QByteArray& path) {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+// FluidSynth reports stolen voices and the like on stderr, thousands of lines for a heavy file;
+// the player logs nothing. Errors still go through.
+void quietLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+            fluid_set_log_function(level, nullptr, nullptr);
+        }
+    });
+}
 }  // namespace
 
-SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz)
+SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz, bool userPath)
     : sampleRateHz_(sampleRateHz) {
     if (path.isEmpty() || !isRegularFile(path)) {
-        fail(messages::kNoSoundFont);
+        messages::fail(userPath ? messages::kBadSoundFont : messages::kNoSoundFont);
     }
+    quietLibraryLog();
     settings_.reset(new_fluid_settings());
     if (!settings_) {
-        fail(messages::kSynthFailed);
+        messages::fail(messages::kSynthFailed);
     }
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRateHz);
-    // Samples are read when a preset is selected: a GM SoundFont is mostly presets a file never
+    // Samples are read when a preset is pinned: a GM SoundFont is mostly presets a file never
     // uses, and this roughly halves both load time and peak memory.
     fluid_settings_setint(settings_.get(), "synth.dynamic-sample-loading", 1);
+    // One thread at a time, handed over by the engine: FluidSynth's own lock would only cost.
+    fluid_settings_setint(settings_.get(), "synth.threadsafe-api", 0);
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_) {
-        fail(messages::kSynthFailed);
+        messages::fail(messages::kSynthFailed);
     }
+    gain_ = fluid_synth_get_gain(synth_.get());
     soundFontId_ = fluid_synth_sfload(synth_.get(), path.constData(), 1);
     if (soundFontId_ == FLUID_FAILED) {
-        fail(messages::kBadSoundFont);
+        messages::fail(messages::kBadSoundFont);
+    }
+    fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_.get(), soundFontId_);
+    fluid_sfont_iteration_start(font);
+    while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
+        const int bank = fluid_preset_get_banknum(preset);
+        const int program = fluid_preset_get_num(preset);
+        if (bank >= 0 && bank < kBanks && program >= 0 && program < kPrograms) {
+            present_.set(bank * kPrograms + program);
+        }
     }
 }
 
 SoundFontSynth::~SoundFontSynth() = default;
 
-SoundFontSynth::Preset SoundFontSynth::resolve(int channel, int bank, int program) const {
-    fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_.get(), soundFontId_);
-    const int wantedBank = channel == kDrumChannel ? kDrumBank : bank;
-    const int fallbackBank = channel == kDrumChannel ? kDrumBank : 0;
+SoundFontSynth::Preset SoundFontSynth::resolve(const MidiParts::Selection& selection) const {
+    const int fallbackBank = selection.drum ? MidiParts::kDrumBank : 0;
     for (const Preset candidate :
-         {Preset{wantedBank, program}, Preset{fallbackBank, program}, Preset{fallbackBank, 0}}) {
-        if (font != nullptr && fluid_sfont_get_preset(font, candidate.bank, candidate.program)) {
+         {Preset{selection.bank, selection.program}, Preset{fallbackBank, selection.program},
+          Preset{fallbackBank, 0}}) {
+        if (has(candidate.bank, candidate.program)) {
             return candidate;
         }
     }
@@ -76,6 +92,12 @@ void SoundFontSynth::pinPresets(const std::vector<Preset>& presets) {
         fluid_synth_unpin_preset(synth_.get(), soundFontId_, preset.bank, preset.program);
         return true;
     });
+}
+
+void SoundFontSynth::select(int channel, bool drum, const Preset& preset) {
+    fluid_synth_set_channel_type(synth_.get(), channel,
+                                 drum ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+    fluid_synth_program_select(synth_.get(), channel, soundFontId_, preset.bank, preset.program);
 }
 
 void SoundFontSynth::write(float* out, int frameCount) {
@@ -105,7 +127,12 @@ void SoundFontSynth::reset() {
     fluid_synth_all_sounds_off(synth_.get(), -1);
     discard(kBlockFrames);
     fluid_synth_system_reset(synth_.get());
+    setVolume(1.0);
     discard(kBlockFrames);
+}
+
+void SoundFontSynth::setVolume(double fraction) {
+    fluid_synth_set_gain(synth_.get(), static_cast<float>(gain_ * fraction));
 }
 
 }  // namespace tunelet::media

@@ -1,7 +1,7 @@
 #include "platform/media/module/wavedevice.h"
 
-#include "platform/error.h"
 #include "platform/media/messages.h"
+#include "platform/media/module/readahead.h"
 
 #include <algorithm>
 
@@ -9,109 +9,58 @@ namespace tunelet::media {
 
 namespace {
 constexpr std::int64_t kMsPerSecond = 1000;
-constexpr int kChunkFrames = 1024;
-constexpr int kResamplerPaddingChunks = 2;
-constexpr int kStereo = 2;
-constexpr int kBytesPerStereoFrame = kStereo * static_cast<int>(sizeof(float));
 // Longer than this is a broken header, not a recording; it also keeps milliseconds in an int.
 constexpr std::int64_t kMaxLengthMs = 24LL * 60 * 60 * 1000;
-
-[[noreturn]] void notPlayable() {
-    throw Error(QString::fromUtf8(messages::kNotPlayable));
-}
+// The rates a sound card can be asked for; a header claiming another is broken, and converting
+// from it would cost the resampler memory in proportion.
+constexpr int kMinRateHz = 1000;
+constexpr int kMaxRateHz = 768000;
+constexpr int kStereo = 2;
 }  // namespace
 
-WaveDevice::WaveDevice(UniqueFd file, int outputRateHz)
-    : fd_(std::move(file)), outputRateHz_(outputRateHz) {
+WaveDevice::WaveDevice(UniqueFd file, int outputRateHz) {
     SF_INFO info{};
-    file_.reset(sf_open_fd(fd_.get(), SFM_READ, &info, SF_FALSE));
-    if (!file_) {
-        notPlayable();
+    SNDFILE* handle = sf_open_fd(file.get(), SFM_READ, &info, SF_FALSE);
+    if (handle == nullptr) {
+        messages::fail(messages::kNotPlayable);
     }
-    if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0 ||
+    if (info.frames <= 0 || info.channels <= 0 || info.samplerate < kMinRateHz ||
+        info.samplerate > kMaxRateHz ||
         info.frames * kMsPerSecond / info.samplerate > kMaxLengthMs) {
-        notPlayable();
+        sf_close(handle);
+        messages::fail(messages::kNotPlayable);
     }
-    channels_ = info.channels;
-    sourceRateHz_ = info.samplerate;
-    sourceFrames_ = info.frames;
-    lengthMs_ = static_cast<int>(sourceFrames_ * kMsPerSecond / sourceRateHz_);
-    endFrame_ = sourceFrames_ * outputRateHz_ / sourceRateHz_;
-    readBuffer_.resize(static_cast<std::size_t>(kChunkFrames) * channels_);
-    stereoBuffer_.resize(static_cast<std::size_t>(kChunkFrames) * kStereo);
-    if (sourceRateHz_ != outputRateHz_) {
-        resampler_.reset(SDL_NewAudioStream(AUDIO_F32SYS, kStereo, sourceRateHz_, AUDIO_F32SYS,
-                                            kStereo, outputRateHz_));
-        if (!resampler_) {
-            notPlayable();
-        }
-    }
+    lengthMs_ = static_cast<int>(info.frames * kMsPerSecond / info.samplerate);
+    endFrame_ = info.frames * outputRateHz / info.samplerate;
+    readAhead_ = std::make_shared<ReadAhead>(std::move(file), handle, info.channels,
+                                             info.samplerate, outputRateHz);
+    readAhead_->start();
 }
 
-WaveDevice::~WaveDevice() = default;
-
-int WaveDevice::readStereo(float* out, int frameCount) {
-    const auto read = static_cast<int>(sf_readf_float(file_.get(), readBuffer_.data(), frameCount));
-    for (int i = 0; i < read; ++i) {
-        const float* frame = readBuffer_.data() + static_cast<std::ptrdiff_t>(i) * channels_;
-        out[kStereo * i] = frame[0];
-        out[kStereo * i + 1] = channels_ > 1 ? frame[1] : frame[0];
-    }
-    return std::max(read, 0);
+WaveDevice::~WaveDevice() {
+    readAhead_->abandon();
 }
 
 void WaveDevice::seek(std::int64_t frame) {
-    cursor_ = std::clamp<std::int64_t>(frame, 0, endFrame_);
-    sf_seek(file_.get(), cursor_ * sourceRateHz_ / outputRateHz_, SEEK_SET);
-    if (resampler_) {
-        SDL_AudioStreamClear(resampler_.get());
-    }
-    sourceDrained_ = false;
+    readAhead_->seek(std::clamp<std::int64_t>(frame, 0, endFrame_));
 }
 
-void WaveDevice::render(float* out, int frameCount) {
-    frameCount = static_cast<int>(std::min<std::int64_t>(frameCount, endFrame_ - cursor_));
-    int done = 0;
-    while (done < frameCount) {
-        const int want = std::min(kChunkFrames, frameCount - done);
-        int got = 0;
-        if (!resampler_) {
-            got = readStereo(out + kStereo * done, want);
-        } else {
-            while (!sourceDrained_ &&
-                   SDL_AudioStreamAvailable(resampler_.get()) < want * kBytesPerStereoFrame) {
-                const int read = readStereo(stereoBuffer_.data(), kChunkFrames);
-                if (read == 0) {
-                    // SDL holds back the last stretch of input for its filter and a flush
-                    // does not release it; silence after the end pushes it out.
-                    std::fill(stereoBuffer_.begin(), stereoBuffer_.end(), 0.0F);
-                    for (int i = 0; i < kResamplerPaddingChunks; ++i) {
-                        SDL_AudioStreamPut(resampler_.get(), stereoBuffer_.data(),
-                                           kChunkFrames * kBytesPerStereoFrame);
-                    }
-                    SDL_AudioStreamFlush(resampler_.get());
-                    sourceDrained_ = true;
-                } else {
-                    SDL_AudioStreamPut(resampler_.get(), stereoBuffer_.data(),
-                                       read * kBytesPerStereoFrame);
-                }
-            }
-            const int bytes = SDL_AudioStreamGet(resampler_.get(), out + kStereo * done,
-                                                 want * kBytesPerStereoFrame);
-            got = std::max(bytes, 0) / kBytesPerStereoFrame;
-        }
-        if (got == 0) {
-            // The file gave less than its header promised (cut short, or removed): silence.
-            std::fill(out + kStereo * done, out + kStereo * frameCount, 0.0F);
-            break;
-        }
-        done += got;
-    }
-    cursor_ += frameCount;
+int WaveDevice::render(float* out, int frameCount) {
+    bool atEnd = false;
+    const int got = readAhead_->read(out, frameCount, atEnd);
+    std::fill(out + kStereo * got, out + kStereo * frameCount, 0.0F);
+    // The file gave less than its header promised (cut short, or removed): silence, and time
+    // goes on. Otherwise the reader is behind, and the position waits for it.
+    return atEnd ? frameCount : got;
 }
 
 void WaveDevice::renderIdle(float* out, int frameCount) {
+    readAhead_->dropStale();
     std::fill(out, out + kStereo * frameCount, 0.0F);
+}
+
+void WaveDevice::waitReady(int frameCount) {
+    readAhead_->waitFor(frameCount);
 }
 
 }  // namespace tunelet::media

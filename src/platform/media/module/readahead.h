@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/media/uniquefd.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <SDL_audio.h>
+#include <sndfile.h>
+
+namespace tunelet::media {
+
+// Decodes a sound file ahead of the audio thread into a single-producer, single-consumer ring of
+// fixed slots: the reader thread fills them, the audio thread copies them out. Neither waits for
+// the other. A seek starts a new epoch: the reader moves there, and the audio thread drops slots
+// of older epochs as it meets them.
+//
+// The reader thread holds a reference of its own, so a device that goes away never waits for a
+// read in progress (a slow disk): the thread finishes it, sees it is no longer wanted, and ends.
+class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
+  public:
+    static constexpr int kSlotFrames = 1024;
+    static constexpr int kSlots = 48;  // a little over a second at 44.1 kHz
+
+    // Takes over an open libsndfile handle reading from fd; throws when the resampler cannot be
+    // made.
+    ReadAhead(UniqueFd fd, SNDFILE* file, int channels, int sourceRateHz, int outputRateHz);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Starts the reader thread; call once.
+    void start();
+    // The device is gone: the reader stops after what it is doing.
+    void abandon();
+
+    // Audio thread: copies up to frameCount frames at the current place. Returns the frames
+    // copied; when fewer, the reader is behind, or (atEnd) the file has no more.
+    int read(float* interleavedStereo, int frameCount, bool& atEnd);
+    // Audio thread: the next read() starts at output frame.
+    void seek(std::int64_t frame);
+    // Audio thread: drops slots left from before a seek, so the reader can refill them.
+    void dropStale();
+    // Any thread but the reader's: waits until frameCount frames, or the end, can be read.
+    void waitFor(int frameCount);
+
+  private:
+    struct Slot {
+        std::uint32_t epoch = 0;
+        int frames = 0;
+        std::array<float, 2 * kSlotFrames> samples{};
+    };
+    struct FileCloser {
+        void operator()(SNDFILE* file) const { sf_close(file); }
+    };
+    struct StreamDeleter {
+        void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
+    };
+
+    void run();
+    // Reader: fills one slot with the next output frames; returns the frames (0 at the end).
+    int decode(Slot& slot);
+    int readStereo(float* out, int frameCount);
+    [[nodiscard]] int readable(bool& atEnd) const;
+
+    // The reader's.
+    UniqueFd fd_;  // outlives file_, which reads through it
+    std::unique_ptr<SNDFILE, FileCloser> file_;
+    std::unique_ptr<SDL_AudioStream, StreamDeleter> resampler_;
+    std::vector<float> readBuffer_;
+    std::vector<float> stereoBuffer_;
+    const int channels_;
+    const int sourceRateHz_;
+    const int outputRateHz_;
+    std::uint32_t readerEpoch_ = 0;
+    bool sourceDrained_ = false;
+    bool readerAtEnd_ = false;
+
+    // Shared: the ring and its counters (slots ever written and read), the requested seek
+    // (epoch in the high bits, frame in the low ones) and the epoch whose end the reader reached.
+    std::unique_ptr<std::array<Slot, kSlots>> ring_;
+    std::atomic<std::uint64_t> written_ = 0;
+    std::atomic<std::uint64_t> read_ = 0;
+    std::atomic<std::uint64_t> request_ = 0;
+    std::atomic<std::uint32_t> endEpoch_ = UINT32_MAX;
+    std::atomic<bool> abandoned_ = false;
+
+    // The audio thread's.
+    std::uint32_t epoch_ = 0;
+    int offsetInSlot_ = 0;
+};
+
+}  // namespace tunelet::media

@@ -1,0 +1,92 @@
+// WAV audio is decoded ahead on a thread of its own; what the audio thread plays from it is
+// still exactly the file, from wherever a seek or a stop left it.
+#include "platform/media/manualclockoutput.h"
+#include "platform/media/mediaplayer.h"
+#include "support/media_fixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tunelet::media {
+namespace {
+
+using testing::frameAt;
+
+constexpr int kRateHz = ManualClockOutput::kDefaultRateHz;
+
+class ReadAheadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // Three seconds of noise: far more than is read ahead, and no stretch like another.
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> value(-1.0F, 1.0F);
+        file_.resize(2 * 3 * kRateHz + 2 * 123);
+        for (float& s : file_) {
+            s = value(random);
+        }
+        testing::writeWav(dir_.filePath("a.wav"), kRateHz, 2, file_, true);
+        auto output = std::make_unique<ManualClockOutput>();
+        clock_ = output.get();
+        player_ = std::make_unique<MediaPlayer>(std::move(output));
+        QObject::connect(player_.get(), &MediaPlayer::notify, [this] { ++notices_; });
+        player_->setFileName(QFile::encodeName(dir_.filePath("a.wav")));
+        player_->open();
+    }
+    // The file's frames [from, from + count) as the output should carry them.
+    std::vector<float> fileFrames(std::int64_t from, std::int64_t count) const {
+        return {file_.begin() + 2 * from, file_.begin() + 2 * (from + count)};
+    }
+    std::vector<float> rendered(int frames) {
+        clock_->clearSamples();
+        clock_->advanceFrames(frames);
+        return clock_->samples();
+    }
+
+    QTemporaryDir dir_;
+    std::vector<float> file_;
+    ManualClockOutput* clock_ = nullptr;
+    std::unique_ptr<MediaPlayer> player_;
+    int notices_ = 0;
+};
+
+TEST_F(ReadAheadTest, ASeekPlaysFromTheNewPlaceWithNothingOfTheOldRead) {
+    player_->play();
+    EXPECT_EQ(rendered(5000), fileFrames(0, 5000));
+    player_->setPosition(2500);  // far beyond what was read ahead of 5000
+    player_->play();
+    EXPECT_EQ(rendered(3000), fileFrames(frameAt(2500), 3000));
+    player_->setPosition(100);  // back into what was read before
+    player_->play();
+    EXPECT_EQ(rendered(3000), fileFrames(frameAt(100), 3000));
+}
+
+TEST_F(ReadAheadTest, AStopIsSilentAndPlayGoesOnWhereItStopped) {
+    player_->play();
+    rendered(7777);
+    player_->stop();
+    EXPECT_EQ(rendered(2000), std::vector<float>(2 * 2000, 0.0F));
+    player_->play();
+    EXPECT_EQ(rendered(2000), fileFrames(7777, 2000));
+}
+
+TEST_F(ReadAheadTest, PlaysToTheLastFrameAndEndsThere) {
+    const auto frames = static_cast<int>(file_.size() / 2);
+    player_->play();
+    EXPECT_EQ(rendered(frames + 1000), [&] {
+        std::vector<float> expected = fileFrames(0, frames);
+        expected.resize(2 * (frames + 1000), 0.0F);
+        return expected;
+    }());
+    EXPECT_EQ(player_->position(), player_->length());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices_, 1);
+}
+
+}  // namespace
+}  // namespace tunelet::media

@@ -1,0 +1,58 @@
+// Runs with TUNELET_SOUNDFONT naming a file that does not exist (set where the test is added).
+#include "platform/error.h"
+#include "platform/media/manualclockoutput.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/media/messages.h"
+#include "support/media_fixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tunelet::media {
+namespace {
+
+using testing::frameAt;
+using testing::midiFile;
+using testing::MidiTrack;
+using testing::peak;
+
+TEST(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStillPlays) {
+    ASSERT_FALSE(qgetenv("TUNELET_SOUNDFONT").isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto output = std::make_unique<ManualClockOutput>();
+    ManualClockOutput* clock = output.get();
+    MediaPlayer player(std::move(output));
+    const auto openMidi = [&] {
+        testing::writeBytes(
+            dir.filePath("a.mid"),
+            midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()}));
+        player.setFileName(QFile::encodeName(dir.filePath("a.mid")));
+        try {
+            player.open();
+            return QString();
+        } catch (const Error& error) {
+            return error.message();
+        }
+    };
+    EXPECT_EQ(openMidi(), messages::text(messages::kBadSoundFont));
+    EXPECT_FALSE(player.isOpen());
+
+    testing::writeWav(dir.filePath("a.wav"), clock->sampleRateHz(), 1,
+                      std::vector<float>(4410, 0.5F));
+    player.setFileName(QFile::encodeName(dir.filePath("a.wav")));
+    player.open();
+    player.play();
+    clock->advance(100);
+    EXPECT_GT(peak(clock->samples(), 0, frameAt(100)), 0.4F);
+
+    // Read again, the variable would now give the system's SoundFont.
+    qunsetenv("TUNELET_SOUNDFONT");
+    EXPECT_EQ(openMidi(), messages::text(messages::kBadSoundFont));
+}
+
+}  // namespace
+}  // namespace tunelet::media
