@@ -1,9 +1,13 @@
 #include "platform/atomicfile.h"
 
+#include "platform/filedescriptor.h"
+
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +15,37 @@ namespace tunelet::platform {
 
 namespace {
 
+constexpr int kMaxLinkHops = 40;  // the kernel's own limit on links in one lookup
+
 QByteArray folderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) {
         return ".";
     }
     return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The file a chain of links ends at; the name itself when it is no link. It need not exist (a
+// dangling link names the file a write creates). nullopt for a loop.
+std::optional<QByteArray> followLinks(QByteArray path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.constData(), target.data(), PATH_MAX);
+        if (n <= 0 || n >= PATH_MAX) {
+            return std::nullopt;
+        }
+        target.truncate(n);
+        path = target.startsWith('/') ? target : folderOf(path) + '/' + target;
+    }
+    return std::nullopt;
 }
 
 bool writeAll(int fd, const QByteArray& data) {
@@ -42,35 +71,132 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The advisory lock every writer of one file takes first; released when the descriptor closes.
+// The lock file stays: removing it would let a waiting writer lock a name nobody else uses.
+FileDescriptor lockBeside(const QByteArray& file) {
+    const QByteArray lockPath = folderOf(file) + "/." + nameOf(file) + ".lock";
+    FileDescriptor fd(::open(lockPath.constData(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                             0666));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return FileDescriptor();
+    }
+    int rc = 0;
+    while ((rc = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return rc == 0 ? std::move(fd) : FileDescriptor();
+}
+
+// A new file with data under the name temp in folderFd, flushed to disk. The content is written
+// to an unnamed file first, so that a write killed part-way leaves nothing behind; only a
+// finished file gets the name, for the moment until the caller renames it.
+bool createFlushed(int folderFd, const QByteArray& folder, const QByteArray& temp,
+                   const QByteArray& data, mode_t mode) {
+    FileDescriptor fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool unnamed = fd.valid();
+    if (!unnamed) {
+        // A filesystem without unnamed files: the temporary name is the lock holder's alone.
+        fd = FileDescriptor(::openat(folderFd, temp.constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid()) {
+            return false;
+        }
+    }
+    bool done = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+    if (done && unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+        done = ::linkat(AT_FDCWD, self.constData(), folderFd, temp.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    }
+    if (!done && !unnamed) {
+        ::unlinkat(folderFd, temp.constData(), 0);
+    }
+    return done;
+}
+
 }  // namespace
 
-bool writeFileAtomically(const QByteArray& path, const QByteArray& data) {
-    // A file the user made read-only stays as it is, although its folder would allow the rename.
-    if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), W_OK) != 0) {
+FileContent readRegularFile(const QByteArray& path) {
+    FileContent result;
+    struct stat st {};
+    // Looked at before opening: opening some devices already does something.
+    if (::stat(path.constData(), &st) != 0) {
+        result.status =
+            errno == ENOENT ? FileContent::Status::Missing : FileContent::Status::Unusable;
+        return result;
+    }
+    result.status = FileContent::Status::Unusable;
+    if (!S_ISREG(st.st_mode)) {
+        return result;
+    }
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return result;  // replaced by something else in between
+    }
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return result;
+        }
+        data.append(buffer, n);
+    }
+    result.status = FileContent::Status::Read;
+    result.data = std::move(data);
+    return result;
+}
+
+bool updateFileAtomically(const QByteArray& path,
+                          const std::function<QByteArray(const QByteArray&)>& update) {
+    const std::optional<QByteArray> target = followLinks(path);
+    if (!target) {
         return false;
     }
-    const QByteArray folder = folderOf(path);
-    QByteArray tmpl = folder + (folder.endsWith('/') ? "" : "/") + ".tunelet-XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
+    const QByteArray folder = folderOf(*target);
+    const QByteArray name = nameOf(*target);
+    const FileDescriptor lock = lockBeside(*target);
+    if (!lock.valid()) {
+        return false;
+    }
+    // Read under the lock: what another copy wrote a moment ago is kept.
+    const FileContent current = readRegularFile(*target);
+    if (current.status == FileContent::Status::Unusable) {
+        return false;  // replacing it would lose what could not be read, or a device
+    }
+    // A file the user made read-only stays as it is, although its folder would allow the rename.
+    struct stat st {};
+    const bool exists = ::stat(target->constData(), &st) == 0;
+    if (exists && ::faccessat(AT_FDCWD, target->constData(), W_OK, AT_EACCESS) != 0) {
         return false;
     }
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat st {};
-    const mode_t mode =
-        ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(tmpl.constData(), path.constData()) != 0) {
-        ::unlink(tmpl.constData());
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+    const QByteArray data = update(current.data);
+
+    const FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.valid()) {
         return false;
     }
-    // Make the rename itself durable.
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    // One name for the finished copy, free to reuse while the lock is held; one left by a
+    // writer killed just before its rename goes now.
+    const QByteArray temp = '.' + name + ".new";
+    ::unlinkat(folderFd.get(), temp.constData(), 0);
+    if (!createFlushed(folderFd.get(), folder, temp, data, mode)) {
+        return false;
     }
+    if (::renameat(folderFd.get(), temp.constData(), folderFd.get(), name.constData()) != 0) {
+        ::unlinkat(folderFd.get(), temp.constData(), 0);
+        return false;
+    }
+    ::fsync(folderFd.get());  // makes the rename itself durable
     return true;
 }
 

@@ -2,11 +2,33 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace tunelet::platform {
 
-// Replaces the file at path with data so that a reader sees either the old or the new content,
-// never a part: a temporary file in the same folder, flushed to disk, then renamed over path.
-// Returns false (and leaves path untouched) when any step fails.
-[[nodiscard]] bool writeFileAtomically(const QByteArray& path, const QByteArray& data);
+// What a read of a small file found.
+struct FileContent {
+    enum class Status {
+        Missing,   // no file by that name (nor behind a dangling link): reads as empty
+        Read,      // a regular file, read whole
+        Unusable,  // a folder, FIFO, device or socket, or a file that could not be read
+    };
+    Status status = Status::Missing;
+    QByteArray data;
+};
+
+// Reads path, following links, only when it is a regular file: a FIFO or device in its place is
+// never opened, so a read neither waits nor runs on without end.
+FileContent readRegularFile(const QByteArray& path);
+
+// One read-modify-write of a file that several running copies share. Links are followed to the
+// file they name, which is replaced (the links stay links). While update runs and the new content
+// is written, an advisory lock on a hidden file beside it (".<name>.lock") keeps other writers
+// waiting, so that no copy writes over what another has just written. update gets the current
+// content ("" for a missing file). The new file appears whole by one rename; a write killed
+// part-way leaves neither a damaged file nor a stray copy. False, with the file untouched, when
+// it is not a regular file, cannot be read or cannot be replaced.
+[[nodiscard]] bool updateFileAtomically(const QByteArray& path,
+                                        const std::function<QByteArray(const QByteArray&)>& update);
 
 }  // namespace tunelet::platform

@@ -103,6 +103,11 @@ Place locate(const QByteArray& text, QByteArrayView section, QByteArrayView key)
     return place;
 }
 
+// CR, LF or NUL would end the line early and let the rest be read as lines of their own.
+bool fitsOnOneLine(const QByteArray& text) {
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
 QByteArray lineEnding(const QByteArray& text) {
     const qsizetype newline = text.indexOf('\n');
     return newline > 0 && text[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
@@ -112,8 +117,7 @@ QByteArray lineEnding(const QByteArray& text) {
 
 const QByteArray& IniFile::content() {
     if (!content_) {
-        QFile file(QFile::decodeName(path_));
-        content_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        content_ = readRegularFile(path_).data;
     }
     return *content_;
 }
@@ -130,30 +134,36 @@ QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key,
 
 void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& value) {
-    content_.reset();  // write over what the file holds now
-    QByteArray text = content();
-    const QByteArray eol = lineEnding(text);
-    const QByteArray entry = key + '=' + value;
-    const Place place = locate(text, section, key);
-    if (place.key) {
-        text.replace(place.key->begin, place.key->end - place.key->begin, entry);
-    } else if (place.insert) {
-        // A section whose last line has no line end gets one before the new entry.
-        const bool needsBreak =
-            *place.insert == text.size() && !text.isEmpty() && !text.endsWith('\n');
-        text.insert(*place.insert, (needsBreak ? eol : QByteArray()) + entry + eol);
-    } else {
-        if (!text.isEmpty() && !text.endsWith('\n')) {
-            text += eol;
-        }
-        text += '[' + section + ']' + eol + entry + eol;
+    if (!fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value)) {
+        return;
     }
-    if (!writeFileAtomically(path_, text)) {
+    QByteArray written;
+    const bool ok = updateFileAtomically(path_, [&](QByteArray text) {
+        const QByteArray eol = lineEnding(text);
+        const QByteArray entry = key + '=' + value;
+        const Place place = locate(text, section, key);
+        if (place.key) {
+            text.replace(place.key->begin, place.key->end - place.key->begin, entry);
+        } else if (place.insert) {
+            // A section whose last line has no line end gets one before the new entry.
+            const bool needsBreak =
+                *place.insert == text.size() && !text.isEmpty() && !text.endsWith('\n');
+            text.insert(*place.insert, (needsBreak ? eol : QByteArray()) + entry + eol);
+        } else {
+            if (!text.isEmpty() && !text.endsWith('\n')) {
+                text += eol;
+            }
+            text += '[' + section + ']' + eol + entry + eol;
+        }
+        written = text;
+        return text;
+    });
+    if (!ok) {
         throw Error(
             QCoreApplication::translate("tunelet::platform::IniFile", "Unable to write to %1")
                 .arg(QFile::decodeName(path_)));
     }
-    content_ = std::move(text);
+    content_ = std::move(written);
 }
 
 }  // namespace tunelet::platform

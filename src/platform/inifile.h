@@ -9,7 +9,8 @@ namespace tunelet::platform {
 // One use of an INI file: created for a path, used for a few reads or writes, then dropped.
 // Section and key names match without regard to letter case and blanks around names and values
 // are ignored; the first of duplicate keys counts. A write replaces the file atomically and
-// keeps every other line byte for byte.
+// keeps every other line byte for byte; a settings file that is a link stays one. Only a regular
+// file is read: anything else in its place reads as missing and refuses writes.
 class IniFile {
   public:
     static constexpr qsizetype kMaxValueBytes = 2047;
@@ -23,7 +24,9 @@ class IniFile {
     QByteArray ReadString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue);
 
-    // Throws tunelet::Error "Unable to write to <path>" when the file cannot be replaced.
+    // Throws tunelet::Error "Unable to write to <path>" when the file cannot be replaced. A
+    // name or value holding CR, LF or NUL is not written at all (it would add lines of its own):
+    // the key keeps its old value.
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
   private:

@@ -3,8 +3,6 @@
 #include "platform/atomicfile.h"
 #include "platform/programdir.h"
 
-#include <QFile>
-
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -71,9 +69,12 @@ void prepareSettingsFolder(const SettingsPlaces& places) {
     if (exists(path) || !isRegularFile(besideProgram)) {
         return;
     }
-    QFile old(QFile::decodeName(besideProgram));
-    if (old.open(QIODevice::ReadOnly)) {
-        (void)writeFileAtomically(path, old.readAll());
+    const FileContent old = readRegularFile(besideProgram);
+    if (old.status == FileContent::Status::Read) {
+        // What another copy started at the same moment has written by now stays.
+        (void)updateFileAtomically(path, [&old](const QByteArray& current) {
+            return current.isEmpty() ? old.data : current;
+        });
     }
 }
 

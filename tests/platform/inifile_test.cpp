@@ -1,6 +1,8 @@
 #include "platform/inifile.h"
 #include "platform/error.h"
 
+#include "support/ordinaryuser.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,8 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tunelet::platform {
 namespace {
@@ -30,10 +37,18 @@ class IniFileTest : public ::testing::Test {
         IniFile ini(path());
         return ini.ReadString("SETUP", key, "<default>");
     }
+    // Files beside setup.ini but for the lock file every writer leaves.
     QStringList otherFiles() const {
-        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList names =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         names.removeAll(QStringLiteral("setup.ini"));
+        names.removeAll(QStringLiteral(".setup.ini.lock"));
         return names;
+    }
+    mode_t typeOf(const QByteArray& p) const {
+        struct stat st {};
+        return ::lstat(p.constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
     }
 
     QTemporaryDir dir;
@@ -129,6 +144,255 @@ TEST_F(IniFileTest, RefusedWriteSaysSoAndLeavesTheFileWhole) {
     }
 }
 
+// What stands in the place of setup.ini, or what is written to it, must not hurt the file, the
+// settings or the program.
+TEST_F(IniFileTest, WritesThatCouldHurtAreRefusedOrGoWhereTheLinkPoints) {
+    const QByteArray base = "[SETUP]\nTOP=1\nDIR=/old/\n";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QByteArray value;     // written to DIR
+        bool refused;         // the write raises "Unable to write to"
+        QByteArray dirAfter;  // DIR as read back through setup.ini
+        std::function<void()> check;
+        QStringList others;  // what else the folder holds afterwards
+    };
+    const Case cases[] = {
+        {"line feed in a value",
+         [&] { write(base); },
+         "/a\nFAUTO=1\nPAUTO=1\nFRONT=1\nJUNK=/",
+         false,
+         "/old/",
+         [&] { EXPECT_EQ(read(), base); },
+         {}},
+        {"carriage return in a value",
+         [&] { write(base); },
+         "/a\rFAUTO=1/",
+         false,
+         "/old/",
+         [&] { EXPECT_EQ(read(), base); },
+         {}},
+        {"NUL in a value",
+         [&] { write(base); },
+         QByteArray("/a\0b/", 5),
+         false,
+         "/old/",
+         [&] { EXPECT_EQ(read(), base); },
+         {}},
+        {"link",
+         [&] {
+             ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+             QFile f(dir.filePath(QStringLiteral("real/target.ini")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(base) == base.size());
+             f.close();
+             ASSERT_EQ(::symlink("real/target.ini", path().constData()), 0);
+         },
+         "/new/",
+         false,
+         "/new/",
+         [&] {
+             EXPECT_EQ(typeOf(path()), S_IFLNK);
+             QFile f(dir.filePath(QStringLiteral("real/target.ini")));
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             EXPECT_EQ(f.readAll(), "[SETUP]\nTOP=1\nDIR=/new/\n");
+             EXPECT_EQ(
+                 QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".target.ini.lock", "target.ini"}));
+         },
+         {"real"}},
+        {"dangling link",
+         [&] { ASSERT_EQ(::symlink("made.ini", path().constData()), 0); },
+         "/new/",
+         false,
+         "/new/",
+         [&] {
+             EXPECT_EQ(typeOf(path()), S_IFLNK);
+             EXPECT_EQ(typeOf(QFile::encodeName(dir.filePath(QStringLiteral("made.ini")))),
+                       S_IFREG);
+         },
+         {".made.ini.lock", "made.ini"}},
+        {"FIFO",
+         [&] { ASSERT_EQ(::mkfifo(path().constData(), 0644), 0); },
+         "/new/",
+         true,
+         "<default>",
+         [&] { EXPECT_EQ(typeOf(path()), S_IFIFO); },
+         {}},
+        {"device",
+         [&] {
+             // Only root makes device nodes; anyone can link to one.
+             if (::mknod(path().constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 ASSERT_EQ(::symlink("/dev/null", path().constData()), 0);
+             }
+         },
+         "/new/",
+         true,
+         "<default>",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(path().constData(), &st), 0);
+             EXPECT_TRUE(S_ISCHR(st.st_mode));
+         },
+         {}},
+        {"folder",
+         [&] { ASSERT_EQ(::mkdir(path().constData(), 0755), 0); },
+         "/new/",
+         true,
+         "<default>",
+         [&] { EXPECT_EQ(typeOf(path()), S_IFDIR); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        c.prepare();
+        bool refused = false;
+        try {
+            IniFile(path()).WriteString("SETUP", "DIR", c.value);
+        } catch (const Error& e) {
+            refused = e.message() == "Unable to write to " + QFile::decodeName(path());
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(get("DIR"), c.dirAfter);
+        EXPECT_EQ(get("FAUTO"), "<default>");
+        c.check();
+        EXPECT_EQ(otherFiles(), c.others);
+    }
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotReplaced) {
+    // Replacing it would drop every key that could not be read.
+    write("[SETUP]\nTOP=1\nDIR=/kept/\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(path().constData(), 0222), 0);
+    {
+        const testing::OrdinaryUser user;
+        EXPECT_THROW(IniFile(path()).WriteString("SETUP", "LEFT", "5"), Error);
+    }
+    ASSERT_EQ(::chmod(path().constData(), 0644), 0);
+    EXPECT_EQ(read(), "[SETUP]\nTOP=1\nDIR=/kept/\n");
+}
+
+TEST_F(IniFileTest, TwoWritersAtTheSameMomentKeepEachOthersKeys) {
+    write("[SETUP]\nTOP=1\n");
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    constexpr int kWrites = 100;
+    pid_t writers[2] = {};
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            ::close(start[1]);
+            char go = 0;
+            if (::read(start[0], &go, 1) < 0) {  // both start when the pipe closes
+                ::_exit(3);
+            }
+            try {
+                for (int i = 0; i < kWrites; ++i) {
+                    IniFile(path()).WriteString(
+                        "SETUP", "W" + QByteArray::number(w) + "_" + QByteArray::number(i), "1");
+                }
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    IniFile ini(path());
+    int kept = 0;
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < kWrites; ++i) {
+            kept +=
+                ini.ReadString("SETUP", "W" + QByteArray::number(w) + "_" + QByteArray::number(i),
+                               "") == "1";
+        }
+    }
+    EXPECT_EQ(kept, 2 * kWrites);
+    EXPECT_EQ(get("TOP"), "1");
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral(".setup.ini.lock"))));
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+}
+
+TEST_F(IniFileTest, AWriterKilledPartWayLeavesTheFileWholeAndNoCopy) {
+    const QByteArray before = "[SETUP]\nTOP=1\nDIR=" + QByteArray(3000, 'd') + "\n";
+    write(before);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // The kernel kills the writer once its new copy passes 1000 bytes.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit small{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            IniFile(path()).WriteString("SETUP", "LEFT", "5");
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(read(), before);
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+}
+
+TEST_F(IniFileTest, WritersKilledAtAnyMomentLeaveNoCopyBehind) {
+    // Large enough that most kills land while a copy is being written.
+    QByteArray big = "[SETUP]\nTOP=1\n[NOISE]\n";
+    while (big.size() < 4 * 1024 * 1024) {
+        big += "KEY=" + QByteArray(100, 'n') + "\n";
+    }
+    write(big);
+    for (int round = 0; round < 30; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            ::close(ready[0]);
+            for (int i = 0;; ++i) {
+                if (::write(ready[1], "w", 1) != 1) {
+                    ::_exit(3);
+                }
+                try {
+                    IniFile(path()).WriteString("SETUP", "LEFT", QByteArray::number(i));
+                } catch (...) {
+                    ::_exit(2);
+                }
+            }
+        }
+        ::close(ready[1]);
+        // Let the writer start round % 4 + 1 writes, then kill it wherever it is.
+        char c = 0;
+        for (int started = 0; started <= round % 4; ++started) {
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        }
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ::close(ready[0]);
+        EXPECT_EQ(get("TOP"), "1");
+        EXPECT_TRUE(read().endsWith("KEY=" + QByteArray(100, 'n') + "\n"));
+    }
+    // A kill between naming a finished copy and the rename leaves that copy; the next write
+    // (at the latest the one when the window closes) takes it away.
+    IniFile(path()).WriteString("SETUP", "TOP", "2");
+    EXPECT_EQ(get("TOP"), "2");
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+}
+
 TEST_F(IniFileTest, WriteFailingPartWayLeavesNoTruncatedFile) {
     const QByteArray before = "[SETUP]\nTOP=1\nDIR=" + QByteArray(3000, 'd') + "\n";
     write(before);
@@ -146,12 +410,14 @@ TEST_F(IniFileTest, WriteFailingPartWayLeavesNoTruncatedFile) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not bind root";
-    }
     write("[SETUP]\nTOP=1\n");
-    QFile::setPermissions(dir.filePath("setup.ini"), QFile::ReadOwner);
-    EXPECT_THROW(IniFile(path()).WriteString("SETUP", "TOP", "2"), Error);
+    // The folder would allow replacing it; the file's own bits say no.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(path().constData(), 0444), 0);
+    {
+        const testing::OrdinaryUser user;
+        EXPECT_THROW(IniFile(path()).WriteString("SETUP", "TOP", "2"), Error);
+    }
     EXPECT_EQ(read(), "[SETUP]\nTOP=1\n");
 }
 
