@@ -1,10 +1,15 @@
 #include "platform/qtdialogs.h"
 
+#include "platform/text.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace tunelet::platform {
 
@@ -14,6 +19,34 @@ constexpr auto kTitle = "Tunelet";
 
 QWidget* owner() {
     return QApplication::activeWindow();
+}
+
+QRect screenArea() {
+    const QWidget* parent = owner();
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+// Names in a box are text, never markup: "<b>x.wav" shows as typed and an <img> draws nothing.
+void showAsPlainText(QLabel* label, const QString& text) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(shortenUnbreakableRuns(text, QFontMetrics(label->font()),
+                                          longestRunPx(screenArea().width())));
+}
+
+int runMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred) {
+    QMessageBox box(icon, caption, QString(), buttons, owner());
+    box.setTextFormat(Qt::PlainText);
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    box.setText(shortenUnbreakableRuns(text,
+                                       QFontMetrics(label != nullptr ? label->font() : box.font()),
+                                       longestRunPx(screenArea().width())));
+    if (preferred != QMessageBox::NoButton) {
+        box.setDefaultButton(preferred);
+    }
+    return box.exec();
 }
 
 }  // namespace
@@ -37,24 +70,30 @@ QStringList qtNameFilters(const QString& filter) {
 }
 
 void QtDialogs::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), text, QMessageBox::Ok,
-                    owner());
-    box.exec();
+    runMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTitle), text, QMessageBox::Ok,
+                  QMessageBox::NoButton);
 }
 
 bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
-    return QMessageBox::question(owner(), caption, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return runMessageBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QString& prompt,
                                              const QString& initial) {
-    bool ok = false;
-    QString text = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok) {
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(caption);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        showAsPlainText(label, prompt);
+    }
+    dialog.setMaximumWidth(screenArea().width());
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<QByteArray> QtDialogs::openFile(const QByteArray& initialDir, const QString& filter) {
@@ -81,7 +120,8 @@ void QtDialogs::beep() {
 }
 
 void QtDialogs::showError(const QString& text) {
-    QMessageBox::critical(owner(), QString::fromLatin1(kTitle), text);
+    runMessageBox(QMessageBox::Critical, QString::fromLatin1(kTitle), text, QMessageBox::Ok,
+                  QMessageBox::NoButton);
 }
 
 }  // namespace tunelet::platform

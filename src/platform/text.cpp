@@ -1,7 +1,10 @@
 #include "platform/text.h"
 
+#include <QFontMetrics>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <optional>
 
 #include <iconv.h>
@@ -77,6 +80,34 @@ QByteArray displayName(const QByteArray& fileName) {
         }
     }
     return fileName.left(end);
+}
+
+QString shortenUnbreakableRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    QString result;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = breaks.toNextBoundary();
+        if (to <= from || to > text.size()) {
+            to = text.size();
+        }
+        // A run ends in the blanks or line break after it; only what stands before them counts.
+        qsizetype end = to;
+        while (end > from && text[end - 1].isSpace()) {
+            --end;
+        }
+        const QString run = text.mid(from, end - from);
+        result += metrics.horizontalAdvance(run) > maxRunPx
+                      ? metrics.elidedText(run, Qt::ElideMiddle, maxRunPx)
+                      : run;
+        result += text.mid(end, to - end);
+        from = to;
+    }
+    return result;
+}
+
+int longestRunPx(int screenWidthPx) {
+    return std::min(screenWidthPx / 2, 480);
 }
 
 }  // namespace tunelet::platform

@@ -1,0 +1,167 @@
+#include "platform/qtdialogs.h"
+#include "windows/common/plaintooltip.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tunelet {
+namespace {
+
+// The text a label shows, as a reader sees it: markup, if the label reads its text as such,
+// turned into what it draws.
+QString shownText(const QLabel* label) {
+    const QString text = label->text();
+    const bool markup = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!markup) {
+        return text;
+    }
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+struct Shown {
+    QString text;  // every label's text as shown, joined by line feeds
+    QRect frame;
+};
+
+Shown read(const QWidget* window) {
+    Shown shown;
+    QStringList texts;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << shownText(label);
+        }
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(window)) {
+        texts << shownText(label);
+    }
+    shown.text = texts.join(QLatin1Char('\n'));
+    shown.frame = window->frameGeometry();
+    return shown;
+}
+
+// Runs a box and reads it while it is open, then closes it.
+Shown whileOpen(const std::function<void()>& open) {
+    Shown shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            ADD_FAILURE() << "no box open";
+            return;
+        }
+        shown = read(box);
+        qobject_cast<QDialog*>(box)->reject();
+    });
+    open();
+    return shown;
+}
+
+Shown toolTipOf(const QString& hint) {
+    QLineEdit field;
+    field.setToolTip(hint);
+    showToolTipAsPlainText(&field);
+    field.show();
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), field.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&field, &event);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            Shown shown = read(top);
+            QToolTip::hideText();
+            return shown;
+        }
+    }
+    ADD_FAILURE() << "no tool tip";
+    return {};
+}
+
+TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
+    platform::QtDialogs dialogs;
+    const QString bold = QStringLiteral("<b>bold.wav");
+    const QString image = QStringLiteral("<img width=30000 height=30000 src=x>.wav");
+    const QString folder = QStringLiteral("/m/<font color=red size=6>x");
+    const QString longName = QString(251, QLatin1Char('a')) + QStringLiteral(".mid");
+    QString kanji;
+    for (int i = 0; i < 83; ++i) {
+        kanji += QChar(0x66F2);  // 曲
+    }
+    struct Case {
+        const char* name;
+        std::function<Shown()> show;
+        QString expected;  // as shown; empty: a long text shortened, checked below
+    };
+    const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
+                             bold + QStringLiteral(" を削除してもよろしいですか？");
+    const Case cases[] = {
+        {"message",
+         [&] { return whileOpen([&] { dialogs.showMessage(bold + " は削除されました。"); }); },
+         bold + QStringLiteral(" は削除されました。")},
+        {"message with an image",
+         [&] { return whileOpen([&] { dialogs.showMessage(image + " は削除されました。"); }); },
+         image + QStringLiteral(" は削除されました。")},
+        {"question",
+         [&] { return whileOpen([&] { (void)dialogs.askYesNo(question, "削除の確認"); }); },
+         question},
+        {"input box",
+         [&] {
+             return whileOpen([&] {
+                 (void)dialogs.inputQuery("曲名の変更", bold + " の新しい名前を記入してください",
+                                          QString());
+             });
+         },
+         bold + QStringLiteral(" の新しい名前を記入してください")},
+        {"error box",
+         [&] {
+             return whileOpen(
+                 [&] { dialogs.showError("Unable to write to " + folder + "/setup.ini."); });
+         },
+         "Unable to write to " + folder + "/setup.ini."},
+        {"tool tip", [&] { return toolTipOf(folder); }, folder},
+        {"input box for 83 kanji",
+         [&] {
+             return whileOpen([&] {
+                 (void)dialogs.inputQuery("曲名の変更", kanji + " の新しい名前を記入してください",
+                                          QString());
+             });
+         },
+         kanji + QStringLiteral(" の新しい名前を記入してください")},
+        {"question for a 251-character name",
+         [&] {
+             return whileOpen([&] {
+                 (void)dialogs.askYesNo(longName + " を削除してもよろしいですか？", "削除の確認");
+             });
+         },
+         QString()},
+        {"tool tip of a 251-character name", [&] { return toolTipOf(longName); }, QString()},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shown shown = c.show();
+        if (!c.expected.isEmpty()) {
+            EXPECT_TRUE(shown.text.endsWith(c.expected)) << shown.text.toStdString();
+        } else {
+            // Shortened in the middle: both ends of the name stay.
+            EXPECT_TRUE(shown.text.contains(QStringLiteral("aaaa…aaaa")))
+                << shown.text.toStdString();
+            EXPECT_TRUE(shown.text.contains(QStringLiteral("aaa.mid"))) << shown.text.toStdString();
+        }
+        EXPECT_LE(shown.frame.width(), screen.width());
+        EXPECT_LE(shown.frame.height(), screen.height() / 2);
+    }
+}
+
+}  // namespace
+}  // namespace tunelet
