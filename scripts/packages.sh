@@ -18,6 +18,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus

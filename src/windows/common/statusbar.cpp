@@ -29,7 +29,13 @@ StatusBar::StatusBar(const std::array<PanelSpec, kPanels>& panels, QWidget* pare
 }
 
 void StatusBar::setPanelText(int panel, const QString& text) {
-    labels_.at(static_cast<size_t>(panel))->setText(text);
+    QLabel* label = labels_.at(static_cast<size_t>(panel));
+    if (label->text() != text) {
+        label->setText(text);
+        // The name says which panel it is; what it says now goes to screen readers as its
+        // description, announced at each change.
+        label->setAccessibleDescription(text);
+    }
     emit panelTextSet(panel, text);
 }
 
