@@ -15,13 +15,6 @@ enum class FileOpResult {
     Failed,   // any other refusal: a folder, the new name taken or not a name of this folder...
 };
 
-// Removes the file outright. A folder is never removed. True when the file is gone by this call.
-[[nodiscard]] bool DeleteFile(const QByteArray& path);
-
-// Renames a file without ever replacing another: false when the new name is taken, also when
-// another program takes it at the same moment.
-[[nodiscard]] bool RenameFile(const QByteArray& from, const QByteArray& to);
-
 // The identity of what path names now, without following a link; unknown when nothing is there.
 FileIdentity IdentityOf(const QByteArray& path);
 

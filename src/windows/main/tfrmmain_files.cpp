@@ -14,15 +14,6 @@
 
 namespace tunelet {
 
-namespace {
-
-// A typed name that would put the file into another folder, or name no file at all.
-bool leavesFolder(const QByteArray& name) {
-    return name.contains('/') || name.contains('\0') || name == "." || name == "..";
-}
-
-}  // namespace
-
 void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     intDelIndex = trackList_.Selected();
     if (!trackList_.contains(intDelIndex)) {
@@ -31,7 +22,7 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     const TrackList::Entry entry = trackList_.Read(intDelIndex);
     strDelName = entry.fileName;
     strDelPath = entry.directory;
-    const QByteArray path = strDelPath + '/' + strDelName;
+    const platform::FileIdentity listed = trackList_.identity(intDelIndex);
     const QString name = platform::decodeName(strDelName);
     const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
                              name + QStringLiteral(" を削除してもよろしいですか？");
@@ -47,7 +38,13 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
         tmrTime->stop();
         tkbPosition->setPosition(0);
     }
-    if (!platform::DeleteFile(path)) {
+    const platform::FileOpResult result =
+        platform::DeleteListedFile(strDelPath, strDelName, listed);
+    if (result == platform::FileOpResult::Denied) {
+        services_.dialogs->showMessage(name + QStringLiteral(" を削除する権限がありません。"));
+        return;
+    }
+    if (result != platform::FileOpResult::Done) {
         services_.dialogs->showMessage(name + QStringLiteral(" の削除を失敗しました。"));
         return;
     }
@@ -68,7 +65,7 @@ void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
     const TrackList::Entry entry = trackList_.Read(i);
     const QByteArray display = platform::displayName(entry.fileName);
     const QByteArray extension = entry.fileName.mid(display.size());
-    const QByteArray oldPath = trackList_.FullPath(i);
+    const platform::FileIdentity listed = trackList_.identity(i);
     const std::optional<QString> typed = services_.dialogs->inputQuery(
         QStringLiteral("曲名の変更"),
         platform::decodeName(display) + QStringLiteral(" の新しい名前を記入してください"),
@@ -83,8 +80,13 @@ void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
     }
     const QByteArray typedName = platform::encodeName(*typed);
     const QByteArray newFileName = typedName + extension;
-    const QByteArray newPath = entry.directory + '/' + newFileName;
-    if (leavesFolder(typedName) || !platform::RenameFile(oldPath, newPath)) {
+    const platform::FileOpResult result =
+        platform::RenameListedFile(entry.directory, entry.fileName, newFileName, listed);
+    if (result == platform::FileOpResult::Denied) {
+        services_.dialogs->showMessage(QStringLiteral("名前を変更する権限がありません"));
+        return;
+    }
+    if (result != platform::FileOpResult::Done) {
         services_.dialogs->showMessage(QStringLiteral("名前の変更が出来ませんでした"));
         return;
     }

@@ -2,6 +2,7 @@
 #include "windows/main/tfrmmain.h"
 
 #include "platform/dialogs.h"
+#include "platform/fileops.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
@@ -61,7 +62,8 @@ void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
 void TfrmMain::appendOpened(const QByteArray& path) {
     const SplitPath split = splitPath(path);
     strOpenDir = split.directory + '/';
-    trackList_.Append(platform::displayName(split.fileName), split.fileName, split.directory);
+    trackList_.Append(platform::displayName(split.fileName), split.fileName, split.directory,
+                      platform::IdentityOf(path));
     cboFileName->setToolTip(cboFileName->itemText(0));
     for (QAction* item : {cmdDelete, cmdChangeName}) {
         item->setEnabled(true);

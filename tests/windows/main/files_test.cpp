@@ -1,5 +1,6 @@
 #include "platform/media/manualclockoutput.h"
 #include "support/media_fixtures.h"
+#include "support/ordinaryuser.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
@@ -258,6 +259,13 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
          {"名前の変更が出来ませんでした"},
          false,
          "ab"},
+        {"dot before an extension",
+         "Song.mid",
+         QStringLiteral("."),
+         "..mid",
+         {"Song は、. に変更されました"},
+         false,
+         "."},
     };
     for (const RenameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +308,74 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
         EXPECT_EQ(win.main().cboFileName->currentText(), QString::fromUtf8(c.shownAfter));
         EXPECT_EQ(win.main().trackList().directories(), QList<QByteArray>{folderPath});
         EXPECT_FALSE(exists(QFile::encodeName(QFileInfo(dir.path()).path()) + "/Tune.mid"));
+    }
+}
+
+TEST_F(FileCommands, AFolderSwappedAfterListingRedirectsNeitherDeleteNorRename) {
+    struct Case {
+        const char* name;
+        bool asLink;  // the listed folder becomes a link to another, or that other folder itself
+    };
+    for (const Case& c : {Case{"a link", true}, Case{"another folder", false}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir m;
+        const QByteArray root = QFile::encodeName(m.path());
+        ASSERT_TRUE(QDir(m.path()).mkpath(QStringLiteral("music")));
+        ASSERT_TRUE(QDir(m.path()).mkpath(QStringLiteral("precious")));
+        QFile(m.filePath(QStringLiteral("music/three.mid"))).open(QIODevice::WriteOnly);
+        QFile(m.filePath(QStringLiteral("precious/three.mid"))).open(QIODevice::WriteOnly);
+        Windows win;
+        win.show();
+        win.dialogs.openAnswers.push_back(root + "/music/three.mid");
+        win.main().cmdOpen->click();
+        ASSERT_EQ(::rename(root + "/music", root + "/moved"), 0);
+        if (c.asLink) {
+            ASSERT_EQ(::symlink(root + "/precious", root + "/music"), 0);
+        } else {
+            ASSERT_EQ(::rename(root + "/precious", root + "/music"), 0);
+        }
+        win.dialogs.take();
+        win.dialogs.yesNoAnswers.push_back(true);
+        win.main().cmdDelete->trigger();
+        win.dialogs.inputAnswers.push_back(QStringLiteral("four"));
+        win.main().cmdChangeName->trigger();
+        EXPECT_EQ(win.dialogs.texts(Kind::Message), (QStringList{"three.mid の削除を失敗しました。",
+                                                                 "名前の変更が出来ませんでした"}));
+        EXPECT_TRUE(exists(root + "/music/three.mid"));
+        EXPECT_TRUE(exists(root + "/moved/three.mid"));
+        EXPECT_FALSE(exists(root + "/music/four.mid"));
+        EXPECT_EQ(F::intFileCount(win.main()), 1);
+        EXPECT_EQ(win.main().trackList().fileNames(), QList<QByteArray>{"three.mid"});
+    }
+}
+
+TEST_F(FileCommands, APermissionRefusalSaysSo) {
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+    };
+    // 0555: nothing in the folder may change; 0444: nothing in it can even be reached.
+    for (const Case& c :
+         {Case{"read-only folder", 0555}, Case{"folder without search permission", 0444}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray song = make("Song.mid");
+        list(song);
+        ASSERT_EQ(::chmod(folder().constData(), c.folderMode), 0);
+        w.dialogs.take();
+        {
+            const testing::OrdinaryUser user;
+            w.dialogs.yesNoAnswers.push_back(true);
+            w.main().cmdDelete->trigger();
+            w.dialogs.inputAnswers.push_back(QStringLiteral("Tune"));
+            w.main().cmdChangeName->trigger();
+        }
+        ASSERT_EQ(::chmod(folder().constData(), 0700), 0);
+        EXPECT_EQ(w.dialogs.texts(Kind::Message),
+                  (QStringList{"Song.mid を削除する権限がありません。",
+                               "名前を変更する権限がありません"}));
+        EXPECT_TRUE(exists(song));
+        EXPECT_EQ(shownNames(), QStringList{"Song"});
+        w.main().cmdClearClick(nullptr);
     }
 }
 
