@@ -128,7 +128,8 @@ void TfrmMain::AppIdle(QObject* /*Sender*/) {
 }
 
 void TfrmMain::FormClose(QObject* /*Sender*/) {
-    if (intPlayState == 1) {
+    // After a failed open nothing is loaded to stop, and the place must still be stored.
+    if (intPlayState == 1 && mpPlayer->isOpen()) {
         mpPlayer->stop();
     }
     tmrTime->stop();

@@ -262,6 +262,23 @@ TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
 }
 
+TEST_F(Playback, ClosingAfterAFailedOpenStoresThePlaceWithoutABox) {
+    list({300, 300});
+    play(0);
+    advance(100);
+    QFile::remove(music.filePath(QStringLiteral("t1.wav")));
+    m().cmdNext->click();
+    ASSERT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
+    ASSERT_EQ(F::intPlayState(m()), 1);  // the state the failed open left
+    w.dialogs.take();
+    m().move(123, 45);
+    m().close();
+    EXPECT_TRUE(w.dialogs.shown.isEmpty());
+    EXPECT_TRUE(w.readIni().endsWith("TOP=" + QByteArray::number(m().y()) +
+                                     "\nLEFT=" + QByteArray::number(m().x()) + "\n"))
+        << w.readIni().toStdString();
+}
+
 TEST_F(Playback, OnlyRegularFilesAreOpened) {
     const QByteArray fifo = QFile::encodeName(music.filePath(QStringLiteral("pipe.mid")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
