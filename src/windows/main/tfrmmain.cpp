@@ -3,6 +3,7 @@
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
 #include "windows/common/guard.h"
+#include "windows/common/plaintooltip.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 #include "windows/common/windowstyle.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 
@@ -27,13 +29,27 @@ namespace {
 
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 134;
+constexpr int kItemHeight = 12;  // of the drop-down's list
+
+// Every item of the drop-down's list is one height, whatever the font asks for.
+class FixedHeightItems : public QStyledItemDelegate {
+  public:
+    FixedHeightItems(int heightPx, QObject* parent)
+        : QStyledItemDelegate(parent), heightPx_(heightPx) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), heightPx_};
+    }
+
+  private:
+    int heightPx_;
+};
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint) {
     auto* button = new QPushButton(caption, parent);
     button->setToolTip(hint);
     button->setAccessibleName(caption.isEmpty() ? hint : QString(caption).remove(QLatin1Char('&')));
     button->setAccessibleDescription(hint);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);  // Enter presses the button that has the focus, as Space does
     return button;
 }
 
@@ -108,6 +124,7 @@ void TfrmMain::buildControls() {
     auto* listView = new QListView(cboFileName);
     listView->setUniformItemSizes(true);
     cboFileName->setView(listView);
+    cboFileName->setItemDelegate(new FixedHeightItems(kItemHeight, cboFileName));
 
     txtFilePath = new QLineEdit(this);
     txtFilePath->setReadOnly(true);
@@ -116,6 +133,11 @@ void TfrmMain::buildControls() {
 
     tkbPosition = new TrackBar(this);
     tkbPosition->setAccessibleName(tr("再生位置"));
+    // Their hints carry file and folder names.
+    for (QWidget* named : {static_cast<QWidget*>(cboFileName), static_cast<QWidget*>(txtFilePath),
+                           static_cast<QWidget*>(tkbPosition)}) {
+        showToolTipAsPlainText(named);
+    }
 
     pnlCommand = new QFrame(this);
     pnlCommand->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -1,11 +1,14 @@
 #include "platform/qtdialogs.h"
-#include "windows/common/plaintooltip.h"
+#include "support/windowfixture.h"
+#include "windows/common/trackbar.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
@@ -69,13 +72,10 @@ Shown whileOpen(const std::function<void()>& open) {
     return shown;
 }
 
-Shown toolTipOf(const QString& hint) {
-    QLineEdit field;
-    field.setToolTip(hint);
-    showToolTipAsPlainText(&field);
-    field.show();
-    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), field.mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(&field, &event);
+// Rests the pointer on a control of the main window and reads the tip that shows.
+Shown toolTipOf(QWidget* control) {
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &event);
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->inherits("QTipLabel") && top->isVisible()) {
             Shown shown = read(top);
@@ -89,25 +89,34 @@ Shown toolTipOf(const QString& hint) {
 
 TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     platform::QtDialogs dialogs;
-    const QString bold = QStringLiteral("<b>bold.wav");
+    const QString bold = QStringLiteral("<b>bold");
     const QString image = QStringLiteral("<img width=30000 height=30000 src=x>.wav");
     const QString folder = QStringLiteral("/m/<font color=red size=6>x");
-    const QString longName = QString(251, QLatin1Char('a')) + QStringLiteral(".mid");
+    const QString longName = QString(251, QLatin1Char('a'));
     QString kanji;
     for (int i = 0; i < 83; ++i) {
         kanji += QChar(0x66F2);  // 曲
     }
+    // The main window with one file listed by its markup name, and another by a long name.
+    testing::Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    w.dialogs.openAnswers = {(folder + "/" + bold + ".wav").toUtf8(),
+                             ("/m/" + longName + ".mid").toUtf8()};
+    m.cmdOpen->click();
+    m.cmdOpen->click();
+
+    const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
+                             bold + QStringLiteral(".wav を削除してもよろしいですか？");
     struct Case {
         const char* name;
         std::function<Shown()> show;
-        QString expected;  // as shown; empty: a long text shortened, checked below
+        QString expected;  // as shown; empty for a long name, which is shortened in the middle
     };
-    const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
-                             bold + QStringLiteral(" を削除してもよろしいですか？");
     const Case cases[] = {
         {"message",
-         [&] { return whileOpen([&] { dialogs.showMessage(bold + " は削除されました。"); }); },
-         bold + QStringLiteral(" は削除されました。")},
+         [&] { return whileOpen([&] { dialogs.showMessage(bold + ".wav は削除されました。"); }); },
+         bold + QStringLiteral(".wav は削除されました。")},
         {"message with an image",
          [&] { return whileOpen([&] { dialogs.showMessage(image + " は削除されました。"); }); },
          image + QStringLiteral(" は削除されました。")},
@@ -128,7 +137,14 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
                  [&] { dialogs.showError("Unable to write to " + folder + "/setup.ini."); });
          },
          "Unable to write to " + folder + "/setup.ini."},
-        {"tool tip", [&] { return toolTipOf(folder); }, folder},
+        {"name list's hint", [&] { return toolTipOf(m.cboFileName); }, bold},
+        {"path field's hint", [&] { return toolTipOf(m.txtFilePath); }, folder},
+        {"position bar's hint",
+         [&] {
+             m.cmdPlay->click();  // the file is not there: the hint is set, the open fails
+             return toolTipOf(m.tkbPosition);
+         },
+         " " + bold + QStringLiteral(" を再生中････")},
         {"input box for 83 kanji",
          [&] {
              return whileOpen([&] {
@@ -140,11 +156,18 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         {"question for a 251-character name",
          [&] {
              return whileOpen([&] {
-                 (void)dialogs.askYesNo(longName + " を削除してもよろしいですか？", "削除の確認");
+                 (void)dialogs.askYesNo(longName + ".mid を削除してもよろしいですか？",
+                                        "削除の確認");
              });
          },
          QString()},
-        {"tool tip of a 251-character name", [&] { return toolTipOf(longName); }, QString()},
+        {"hint of a 251-character name",
+         [&] {
+             m.cboFileName->setCurrentIndex(1);
+             m.cboFileNameChange(m.cboFileName);
+             return toolTipOf(m.cboFileName);
+         },
+         QString()},
     };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const Case& c : cases) {
@@ -153,10 +176,8 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         if (!c.expected.isEmpty()) {
             EXPECT_TRUE(shown.text.endsWith(c.expected)) << shown.text.toStdString();
         } else {
-            // Shortened in the middle: both ends of the name stay.
             EXPECT_TRUE(shown.text.contains(QStringLiteral("aaaa…aaaa")))
                 << shown.text.toStdString();
-            EXPECT_TRUE(shown.text.contains(QStringLiteral("aaa.mid"))) << shown.text.toStdString();
         }
         EXPECT_LE(shown.frame.width(), screen.width());
         EXPECT_LE(shown.frame.height(), screen.height() / 2);

@@ -3,6 +3,7 @@
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,27 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
     EXPECT_TRUE(m.txtFilePath->isReadOnly());
     EXPECT_EQ(m.tmrTime->interval(), 500);
     EXPECT_EQ(m.opdFileOpen.Filter, "MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+}
+
+TEST(MainWindow, DropDownItemsAreTwelvePixelsHigh) {
+    Windows w;
+    w.show();
+    w.dialogs.openAnswers = {QByteArray("/m/夜の曲.mid"), QByteArray("/m/Song.mid")};
+    w.main().cmdOpen->click();
+    w.main().cmdOpen->click();
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(w.main().cboFileName->view()->sizeHintForRow(row), 12);
+    }
+}
+
+TEST(MainWindow, EnterAndSpacePressTheFocusedButton) {
+    Windows w;
+    w.show();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        w.dialogs.take();
+        QTest::keyClick(w.main().cmdOpen, key);
+        EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::OpenFile).size(), 1) << key;
+    }
 }
 
 TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
