@@ -48,9 +48,6 @@ TfrmAbout::TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs)
     Image1->setAccessibleName(QStringLiteral("Tunelet"));
     Label1 = makeLabel(Panel1, QStringLiteral("Tunelet"), Qt::AlignCenter);
     setPixelSize(Label1, 16, true);
-    QPalette black = Label1->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    Label1->setPalette(black);
     Label4 = makeLabel(Panel1, QStringLiteral("Version 1.5"), Qt::AlignHCenter | Qt::AlignTop);
     Label2 =
         makeLabel(Panel1, QStringLiteral("ご意見･ご感想をこちらまでお願いします"), Qt::AlignCenter);
@@ -59,8 +56,8 @@ TfrmAbout::TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs)
     QFont tight = Label2->font();
     tight.setLetterSpacing(QFont::PercentageSpacing, 95);
     Label2->setFont(tight);
-    Label3 = makeLabel(Panel1, QStringLiteral("tunelet@users.noreply.example"),
-                       Qt::AlignHCenter | Qt::AlignTop);
+    Label3 =
+        makeLabel(Panel1, QStringLiteral("Tunelet プロジェクト"), Qt::AlignHCenter | Qt::AlignTop);
     setPixelSize(Label3, 13);
     Label5 = makeLabel(Panel1, QStringLiteral("フリーソフトウェアです"),
                        Qt::AlignHCenter | Qt::AlignBottom);

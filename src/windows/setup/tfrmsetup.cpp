@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace tunelet {
 
@@ -50,9 +53,7 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
     const QString items[] = {tr("MIDI ＆ WAV ﾌｧｲﾙを検索"), tr("MIDI ﾌｧｲﾙだけを検索"),
                              tr("WAV ﾌｧｲﾙだけを検索")};
     for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(items[i], rgpFileType);
-        radio->setGeometry(8, 14 + i * 16, 193, 16);
-        rgpFileTypeItems->addButton(radio, i);
+        rgpFileTypeItems->addButton(new QRadioButton(items[i], rgpFileType), i);
     }
     ckbContinue = makeCheckBox(this, tr("連続再生をする"));
     ckbRepeat = makeCheckBox(this, tr("一曲リピート再生をする"));
@@ -60,7 +61,8 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
     cmdOk->setDefault(true);
     cmdOk->setAccessibleName(tr("OK"));
     cmdAbout = new QPushButton(tr("&About"), this);
-    cmdAbout->setAutoDefault(false);
+    // With the focus, About takes Enter; elsewhere Enter presses OK.
+    cmdAbout->setAutoDefault(true);
     cmdAbout->setAccessibleName(tr("About"));
     dcbFind = new QComboBox(this);
     dcbFind->setAccessibleName(tr("検索するドライブ"));
@@ -88,6 +90,17 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
 
 void TfrmSetup::layoutControls() {
     rgpFileType->setGeometry(8, 8, 209, 65);
+    // The items share the room below the caption evenly, so that the frame crosses none of them.
+    const QRect room = rgpFileType->contentsRect();
+    const int itemCount = static_cast<int>(rgpFileTypeItems->buttons().size());
+    const int rowPx = room.height() / itemCount;
+    for (int i = 0; i < itemCount; ++i) {
+        QAbstractButton* item = rgpFileTypeItems->button(i);
+        // Never lower than the round mark, whose edges would be cut off.
+        const int heightPx = std::max(
+            rowPx, item->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, item));
+        item->setGeometry(8, room.top() + i * rowPx - (heightPx - rowPx) / 2, 193, heightPx);
+    }
     Label1->setGeometry(8, 80, 113, 17);
     dcbFind->setGeometry(120, 80, 89, 18);
     chkFront->setGeometry(8, 104, 209, 17);

@@ -2,6 +2,7 @@
 #include "windows/common/statusbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,11 @@ TEST(SetupWindow, HasItsControlsInTabOrder) {
         }
         EXPECT_TRUE(s.cmdOk->isDefault());
         EXPECT_EQ(s.rgpFileType->title(), "ﾌｧｲﾙの検索");
+        // The items stand below the caption and the frame's top edge, within the group.
+        for (QAbstractButton* item : s.rgpFileTypeItems->buttons()) {
+            EXPECT_GE(item->y(), s.rgpFileType->contentsRect().top());
+            EXPECT_LE(item->geometry().bottom(), s.rgpFileType->height() - 1);
+        }
         EXPECT_EQ(s.rgpFileTypeItems->button(0)->text(), "MIDI ＆ WAV ﾌｧｲﾙを検索");
         EXPECT_EQ(s.Label1->text(), "検索するドライブ ：");
     });
@@ -251,6 +258,45 @@ TEST(SetupWindow, ARefusedWriteStopsAtThatKeyAndKeepsTheWindowOpen) {
     EXPECT_EQ(F::intContinue(w.main()), 1);
     EXPECT_EQ(w.panel(1), "C");
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
+}
+
+TEST(SetupWindow, EnterPressesTheFocusedButtonAndOkOnlyWhenNoOtherButtonHasIt) {
+    Windows w;
+    w.show();
+    bool aboutOpened = false;
+    inSetup(w, [&](TfrmSetup& s) {
+        QTimer::singleShot(0, &w.about(), [&] {
+            aboutOpened = w.about().isVisible();
+            w.about().cmdOk->click();
+        });
+        QTest::keyClick(s.cmdAbout, Qt::Key_Return);
+        EXPECT_TRUE(aboutOpened);
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_FALSE(w.iniExists());
+        // A check box takes no Enter: it goes to OK.
+        QTest::keyClick(s.ckbRepeat, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.isVisible(); }));
+    });
+    EXPECT_TRUE(w.readIni().contains("FTYPE="));
+}
+
+TEST(AboutWindow, TakesItsColoursFromThePaletteAndSaysWhatItIs) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    {
+        Windows w;
+        TfrmAbout& a = w.about();
+        for (QLabel* label : {a.Label1, a.Label4, a.Label2, a.Label3, a.Label5}) {
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xee, 0xee, 0xee))
+                << label->text().toStdString();
+        }
+        EXPECT_EQ(a.Label3->text(), "Tunelet プロジェクト");
+        EXPECT_EQ(a.Label5->text(), "フリーソフトウェアです");
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(AboutWindow, OpensFromSetupOnTheMainWindowsCorner) {
