@@ -338,6 +338,19 @@ TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
     EXPECT_EQ(w.dialogs.lastOpenDir, "/Music//x/");
 }
 
+TEST_F(Playback, AFolderNameWithLineBreaksListsButIsNotStored) {
+    w.dialogs.openAnswers.push_back(QByteArray("/m/x.mid"));
+    m().cmdOpen->click();
+    const QByteArray before = w.readIni();
+    const QByteArray folder = "/m/a\nFAUTO=1\nPAUTO=1\nFRONT=1\nJUNK=";
+    w.dialogs.openAnswers.push_back(folder + "/Song.mid");
+    m().cmdOpen->click();
+    EXPECT_EQ(m().trackList().directories().back(), folder);
+    EXPECT_EQ(F::strOpenDir(m()), folder + '/');
+    EXPECT_EQ(w.readIni(), before);
+    EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
+}
+
 TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
     wav(QStringLiteral("a.wav"), 300);
     Windows started;

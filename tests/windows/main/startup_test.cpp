@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tunelet {
@@ -327,6 +328,20 @@ TEST(Closing, StoresTopThenLeftAndKeepsTheRest) {
     fresh.show();
     fresh.main().cmdExit->click();
     EXPECT_EQ(fresh.readIni(), "[SETUP]\nTOP=110\nLEFT=181\n");
+}
+
+TEST(StartUp, AFifoInPlaceOfSetupIniNeitherHoldsTheStartNorIsReplaced) {
+    Windows w;
+    ASSERT_EQ(::mkfifo(w.iniPath().constData(), 0644), 0);
+    w.show();  // would wait for a writer if the FIFO were opened
+    EXPECT_EQ(w.main().pos(), QPoint(181, 110));
+    EXPECT_EQ(F::strOpenDir(w.main()), w.programDir());
+    w.main().close();
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
+              QStringList{"Unable to write to " + QFile::decodeName(w.iniPath()) + "."});
+    struct stat st {};
+    ASSERT_EQ(::lstat(w.iniPath().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(Closing, AnUnwritableFileShowsTheErrorBoxAndClosesAllTheSame) {
