@@ -52,6 +52,14 @@ class Playback : public ::testing::Test {
         m().cboFileName->setCurrentIndex(index);
         m().cmdPlay->click();
     }
+    // While t0 plays, Next reaches t1, which is gone by then.
+    void nextReachesAFileThatCannotBeOpened() {
+        list({300, 300});
+        play(0);
+        advance(100);
+        QFile::remove(music.filePath(QStringLiteral("t1.wav")));
+        m().cmdNext->click();
+    }
     [[nodiscard]] bool stoppedState() {
         return F::intPlayState(m()) == 0 && !m().tmrTime->isActive() &&
                m().tkbPosition->value() == 0 && !m().tkbPosition->isEnabled() &&
@@ -244,11 +252,7 @@ TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
 }
 
 TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
-    list({300, 300});
-    play(0);
-    advance(100);
-    QFile::remove(music.filePath(QStringLiteral("t1.wav")));
-    m().cmdNext->click();
+    nextReachesAFileThatCannotBeOpened();
     const QStringList errors = w.dialogs.texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors[0].isEmpty());
@@ -263,11 +267,7 @@ TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
 }
 
 TEST_F(Playback, ClosingAfterAFailedOpenStoresThePlaceWithoutABox) {
-    list({300, 300});
-    play(0);
-    advance(100);
-    QFile::remove(music.filePath(QStringLiteral("t1.wav")));
-    m().cmdNext->click();
+    nextReachesAFileThatCannotBeOpened();
     ASSERT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
     ASSERT_EQ(F::intPlayState(m()), 1);  // the state the failed open left
     w.dialogs.take();
