@@ -88,31 +88,36 @@ FileDescriptor lockBeside(const QByteArray& file) {
     return rc == 0 ? std::move(fd) : FileDescriptor();
 }
 
+bool writeFlushed(int fd, const QByteArray& data, mode_t mode) {
+    return ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+}
+
 // A new file with data under the name temp in folderFd, flushed to disk. The content is written
 // to an unnamed file first, so that a write killed part-way leaves nothing behind; only a
 // finished file gets the name, for the moment until the caller renames it.
 bool createFlushed(int folderFd, const QByteArray& folder, const QByteArray& temp,
                    const QByteArray& data, mode_t mode) {
-    FileDescriptor fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const bool unnamed = fd.valid();
-    if (!unnamed) {
-        // A filesystem without unnamed files: the temporary name is the lock holder's alone.
-        fd = FileDescriptor(::openat(folderFd, temp.constData(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.valid()) {
-            return false;
+    const FileDescriptor unnamed(
+        ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (unnamed.valid() && writeFlushed(unnamed.get(), data, mode)) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed.get());
+        if (::linkat(AT_FDCWD, self.constData(), folderFd, temp.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            return true;
         }
     }
-    bool done = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
-    if (done && unnamed) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
-        done = ::linkat(AT_FDCWD, self.constData(), folderFd, temp.constData(),
-                        AT_SYMLINK_FOLLOW) == 0;
+    // No unnamed files on this filesystem, or no /proc to name one by: a named file, whose name
+    // is the lock holder's alone.
+    const FileDescriptor named(::openat(
+        folderFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!named.valid()) {
+        return false;
     }
-    if (!done && !unnamed) {
+    if (!writeFlushed(named.get(), data, mode)) {
         ::unlinkat(folderFd, temp.constData(), 0);
+        return false;
     }
-    return done;
+    return true;
 }
 
 }  // namespace
