@@ -72,11 +72,12 @@ mode_t currentUmask() {
 }
 
 // The advisory lock every writer of one file takes first; released when the descriptor closes.
-// The lock file stays: removing it would let a waiting writer lock a name nobody else uses.
+// The lock file stays: removing it would let a waiting writer lock a name nobody else uses. Read
+// access is enough to lock, also a lock file that another user (root) left.
 FileDescriptor lockBeside(const QByteArray& file) {
     const QByteArray lockPath = folderOf(file) + "/." + nameOf(file) + ".lock";
     FileDescriptor fd(::open(lockPath.constData(),
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                              0666));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {

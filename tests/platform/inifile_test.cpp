@@ -274,6 +274,21 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(read(), "[SETUP]\nTOP=1\nDIR=/kept/\n");
 }
 
+TEST_F(IniFileTest, ALockFileLeftByAnotherUserStillServes) {
+    // As after one start with sudo: the lock file is root's and only readable by others.
+    write("[SETUP]\nTOP=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(path().constData(), 0666), 0);
+    const QByteArray lock = QFile::encodeName(dir.filePath(QStringLiteral(".setup.ini.lock")));
+    QFile(QFile::decodeName(lock)).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::chmod(lock.constData(), 0444), 0);
+    {
+        const testing::OrdinaryUser user;
+        IniFile(path()).WriteString("SETUP", "LEFT", "5");
+    }
+    EXPECT_EQ(read(), "[SETUP]\nTOP=1\nLEFT=5\n");
+}
+
 TEST_F(IniFileTest, TwoWritersAtTheSameMomentKeepEachOthersKeys) {
     write("[SETUP]\nTOP=1\n");
     int start[2];
