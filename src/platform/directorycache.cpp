@@ -1,72 +1,297 @@
 #include "platform/directorycache.h"
 
-#include "platform/dirlisting.h"
-
 #include <fcntl.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <system_error>
 
 namespace tunelet::platform {
 
 namespace {
 
-// Bounds the descriptors held however deep the tree; deeper folders are opened by path.
-constexpr std::size_t maxOpenFolders = 32;
+// Folders read ahead of the walk are held in full until it gets to them; this bounds them.
+constexpr int readAheadFolders = 1024;
+constexpr int maxHelpers = 4;
 
-bool isAncestor(const QByteArray& ancestor, const QByteArray& path) {
-    return path.size() > ancestor.size() && path.startsWith(ancestor) &&
-           (ancestor.endsWith('/') || path[ancestor.size()] == '/');
+QByteArray normalized(const QByteArray& dir) {
+    qsizetype end = dir.size();
+    while (end > 1 && dir[end - 1] == '/') {
+        --end;
+    }
+    return dir.left(end);
+}
+
+QByteArray joined(const QByteArray& dir, const QByteArray& name) {
+    return dir.endsWith('/') ? dir + name : dir + '/' + name;
+}
+
+// Folders waiting to be read keep their descriptors, up to a share of what the process may open.
+int descriptorBudget() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 256;
+    }
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 256));
 }
 
 }  // namespace
 
-std::shared_ptr<DirListing> DirectoryCache::take(const QByteArray& dir, const NamePattern& pattern,
-                                                 int mask, int& error) {
-    auto it = folders_.find(dir);
-    if (it == folders_.end()) {
-        std::shared_ptr<DirListing> listing = read(dir, pattern, mask, error);
-        if (listing && searchesPerFolder_ > 1) {
-            folders_.insert(dir, Folder{listing, 1});
-        }
-        return listing;
+struct DirectoryCache::Node {
+    enum State : int { Queued, Reading, Ready };
+
+    QByteArray path;
+    std::atomic<int> state{Queued};
+    FileDescriptor fd;  // open for reading while queued; invalid: opened by path when read
+    FileStatus status;
+    FileStatus parent;
+    bool parentKnown = false;
+    // Set by the reader before the state turns Ready.
+    int error = 0;
+    std::shared_ptr<DirListing> all;    // every entry, for the first search
+    std::shared_ptr<DirListing> later;  // what the later searches select
+    // Guarded by the mutex.
+    bool firstServed = false;
+    int laterServed = 0;
+};
+
+DirectoryCache::DirectoryCache(std::vector<Search> searches, int helpers)
+    : searches_(std::move(searches)),
+      helperCount_(std::clamp(helpers, 0, maxHelpers)),
+      descriptorBudget_(descriptorBudget()) {}
+
+DirectoryCache::~DirectoryCache() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    std::shared_ptr<DirListing> listing = it->listing;
-    if (++it->searches >= searchesPerFolder_) {
-        folders_.erase(it);
+    work_.notify_all();
+    for (std::thread& helper : helpers_) {
+        helper.join();
+    }
+}
+
+int DirectoryCache::defaultHelpers() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxHelpers);
+}
+
+qsizetype DirectoryCache::size() const {
+    const std::lock_guard lock(mutex_);
+    return nodes_.size();
+}
+
+std::shared_ptr<DirListing> DirectoryCache::take(const QByteArray& dir, const QByteArray& pattern,
+                                                 int mask, int& error) {
+    const QByteArray key = normalized(dir);
+    const auto announced = std::find_if(searches_.begin(), searches_.end(), [&](const Search& s) {
+        return s.pattern.text() == pattern && s.mask == mask;
+    });
+    const bool first = announced == searches_.begin() && !searches_.empty();
+    const bool later = announced != searches_.end() && !first;
+    NodePtr node;
+    {
+        const std::lock_guard lock(mutex_);
+        node = nodes_.value(key);
+    }
+    if (!node && first) {
+        node = readRoot(key, error);
+        if (!node) {
+            return nullptr;
+        }
+    } else if (node) {
+        int expected = Node::Queued;
+        if (node->state.compare_exchange_strong(expected, Node::Reading)) {
+            read(*node);  // the walk got here before a helper did
+        } else {
+            await(*node);
+        }
+    }
+    std::shared_ptr<DirListing> listing;
+    if (node) {
+        const std::lock_guard lock(mutex_);
+        if (first && !node->firstServed) {
+            node->firstServed = true;
+            listing = std::move(node->all);
+            if (listing) {
+                --unconsumed_;
+                work_.notify_all();
+            }
+        } else if (later) {
+            ++node->laterServed;
+            listing = node->later;
+        }
+        if (node->firstServed && node->laterServed >= static_cast<int>(searches_.size()) - 1) {
+            nodes_.remove(key);
+        }
+        if (node->error != 0 && (first || later)) {
+            error = node->error;
+            return nullptr;
+        }
+    }
+    if (!listing) {
+        listing = DirListing::read(dir, Search{NamePattern(pattern), mask}, error);
     }
     return listing;
 }
 
-std::shared_ptr<DirListing> DirectoryCache::read(const QByteArray& dir, const NamePattern& pattern,
-                                                 int mask, int& error) {
-    while (!openFolders_.empty() && !isAncestor(openFolders_.back().path, dir)) {
-        openFolders_.pop_back();
-    }
-    const qsizetype slash = dir.lastIndexOf('/');
-    const QByteArray name = dir.mid(slash + 1);
-    // A path open() would refuse stays refused, so that cached and uncached searches agree.
-    const bool fromParent = dir.size() < PATH_MAX && !openFolders_.empty() && !name.isEmpty() &&
-                            name != "." && name != ".." &&
-                            dir.left(slash) == openFolders_.back().path;
-    FileDescriptor fd(fromParent ? openat(openFolders_.back().fd.get(), name.constData(),
-                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
+DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& error) {
+    auto node = std::make_shared<Node>();
+    node->fd = FileDescriptor(open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!node->fd.valid() || !statusAt(node->fd.get(), "", node->status)) {
         error = errno;
         return nullptr;
     }
-    struct stat self {};
-    std::shared_ptr<DirListing> listing =
-        DirListing::read(fd.get(), dir, pattern, mask, error,
-                         fromParent ? &openFolders_.back().status : nullptr, self);
-    if (listing) {
-        if (openFolders_.size() >= maxOpenFolders) {
-            openFolders_.erase(openFolders_.begin());
-        }
-        openFolders_.push_back(OpenFolder{dir, std::move(fd), self});
+    node->path = dir;
+    node->state = Node::Reading;
+    ++heldDescriptors_;
+    {
+        const std::lock_guard lock(mutex_);
+        nodes_.insert(dir, node);
     }
-    return listing;
+    read(*node);
+    startHelpers();
+    return node;
+}
+
+void DirectoryCache::read(Node& node) {
+    if (node.fd.valid()) {
+        --heldDescriptors_;
+    } else {
+        // Left closed to stay within the budget: open it again, and make sure it is still the
+        // folder whose attributes the walk saw.
+        node.fd = FileDescriptor(
+            open(node.path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileStatus now;
+        if (!node.fd.valid() || !statusAt(node.fd.get(), "", now)) {
+            node.error = errno;
+        } else if (now.identity != node.status.identity) {
+            node.error = ENOENT;
+        }
+    }
+    std::vector<DirListing::Subfolder> plain;
+    std::shared_ptr<DirListing> all;
+    std::shared_ptr<DirListing> later;
+    if (node.error == 0) {
+        const std::span<const Search> laterSearches = std::span(searches_).subspan(1);
+        all = DirListing::read(node.fd.get(), node.path, node.status,
+                               node.parentKnown ? &node.parent : nullptr,
+                               DirListing::Plan{&searches_.front(), laterSearches}, plain);
+        later = all->subset(laterSearches);
+    }
+    node.fd = FileDescriptor();
+
+    std::vector<NodePtr> children;
+    children.reserve(plain.size());
+    for (DirListing::Subfolder& sub : plain) {
+        QByteArray path = joined(node.path, sub.name);
+        if (path.size() >= PATH_MAX) {
+            continue;  // a search by this path is refused; the walk's will be too
+        }
+        auto child = std::make_shared<Node>();
+        child->path = std::move(path);
+        child->status = sub.folder.status;
+        child->parent = node.status;
+        child->parentKnown = true;
+        if (heldDescriptors_.load() < descriptorBudget_) {
+            child->fd = std::move(sub.folder.fd);
+            ++heldDescriptors_;
+        }
+        children.push_back(std::move(child));
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        // Reversed, so that the first subfolder is read first, as the walk will ask for it.
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (!nodes_.contains((*it)->path)) {
+                nodes_.insert((*it)->path, *it);
+                queue_.push_back(*it);
+            }
+        }
+        node.all = std::move(all);
+        node.later = std::move(later);
+        if (node.all) {
+            ++unconsumed_;
+        }
+        node.state.store(Node::Ready);
+    }
+    if (!children.empty()) {
+        work_.notify_all();
+    }
+    done_.notify_all();
+}
+
+void DirectoryCache::ready(Node& node) {
+    {
+        const std::lock_guard lock(mutex_);
+        node.state.store(Node::Ready);
+    }
+    done_.notify_all();
+}
+
+void DirectoryCache::await(const Node& node) {
+    // Rather than wait idle for a helper, read the folder that comes next.
+    std::unique_lock lock(mutex_);
+    while (node.state.load() != Node::Ready) {
+        NodePtr next;
+        while (!next && !queue_.empty() && unconsumed_ < readAheadFolders) {
+            NodePtr top = std::move(queue_.back());
+            queue_.pop_back();
+            int expected = Node::Queued;
+            if (top->state.compare_exchange_strong(expected, Node::Reading)) {
+                next = std::move(top);
+            }
+        }
+        if (!next) {
+            done_.wait(lock, [&] { return node.state.load() == Node::Ready; });
+            return;
+        }
+        lock.unlock();
+        read(*next);
+        lock.lock();
+    }
+}
+
+void DirectoryCache::help() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] {
+            return stopping_ || (!queue_.empty() && unconsumed_ < readAheadFolders);
+        });
+        if (stopping_) {
+            return;
+        }
+        const NodePtr node = std::move(queue_.back());
+        queue_.pop_back();
+        int expected = Node::Queued;
+        if (!node->state.compare_exchange_strong(expected, Node::Reading)) {
+            continue;  // the walk is reading it itself
+        }
+        lock.unlock();
+        try {
+            read(*node);
+        } catch (...) {
+            // Out of memory on a helper: the walk finds the folder unreadable rather than the
+            // program ending.
+            node->error = ENOMEM;
+            ready(*node);
+        }
+        lock.lock();
+    }
+}
+
+void DirectoryCache::startHelpers() {
+    if (!helpers_.empty()) {
+        return;
+    }
+    try {
+        for (int i = 0; i < helperCount_; ++i) {
+            helpers_.emplace_back([this] { help(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: the walk reads what they do not.
+    }
 }
 
 }  // namespace tunelet::platform

@@ -54,8 +54,7 @@ bool SearchRec::attrIs(int set) const {
 
 int SearchRec::start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask) {
     listing_ = std::move(listing);
-    pattern_ = NamePattern(pattern);
-    mask_ = mask;
+    search_ = Search{NamePattern(pattern), mask};
     return advance(0);
 }
 
@@ -64,7 +63,7 @@ int SearchRec::advance(std::size_t from) {
         return ENOENT;
     }
     for (index_ = from; index_ < listing_->size(); ++index_) {
-        if (listing_->selected(index_, pattern_, mask_)) {
+        if (listing_->selected(index_, search_)) {
             return 0;
         }
     }
@@ -77,7 +76,7 @@ int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec) {
     const SplitPattern parts = split(pattern);
     int error = 0;
     std::shared_ptr<DirListing> listing =
-        DirListing::read(parts.dir, NamePattern(parts.name), mask, error);
+        DirListing::read(parts.dir, Search{NamePattern(parts.name), mask}, error);
     if (!listing) {
         return error;
     }
@@ -88,8 +87,7 @@ int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, Search
     FindClose(rec);
     const SplitPattern parts = split(pattern);
     int error = 0;
-    std::shared_ptr<DirListing> listing =
-        cache.take(parts.dir, NamePattern(parts.name), mask, error);
+    std::shared_ptr<DirListing> listing = cache.take(parts.dir, parts.name, mask, error);
     if (!listing) {
         return error;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/dirlisting.h"
 #include "platform/fileidentity.h"
-#include "platform/namepattern.h"
 
 #include <QByteArray>
 
@@ -10,7 +10,6 @@
 
 namespace tunelet::platform {
 
-class DirListing;
 class DirectoryCache;
 
 inline constexpr int faReadOnly = 1;  // the owner's write bit is clear
@@ -53,8 +52,7 @@ class SearchRec {
     int advance(std::size_t from);
 
     std::shared_ptr<DirListing> listing_;
-    NamePattern pattern_;
-    int mask_ = 0;
+    Search search_;
     std::size_t index_ = 0;
 };
 
@@ -63,8 +61,7 @@ class SearchRec {
 // folder cannot be read. An entry is left out when it carries faHidden, faSysFile, faVolumeID or
 // faDirectory and mask does not. Entries come in the order the filesystem lists them.
 int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec);
-// The same, but the folder's listing comes from cache when an earlier search of this Find read
-// it, so walking the tree and then searching each folder again reads each folder once.
+// The same, but the folder's listing comes from cache, which reads each folder of a Find once.
 int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec);
 // Moves rec to the next selected entry: 0, or ENOENT when there is none.
 int FindNext(SearchRec& rec);

@@ -1,5 +1,7 @@
 #include "platform/dirsearch.h"
 #include "platform/directorycache.h"
+#include "platform/filestatus.h"
+#include "support/testmounts.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,6 +26,15 @@ struct Found {
     QByteArray name;
     int attr;
 };
+
+// The searches a cache is told each folder will get, in order.
+std::vector<Search> announce(std::initializer_list<std::pair<const char*, int>> searches) {
+    std::vector<Search> out;
+    for (const auto& [pattern, mask] : searches) {
+        out.push_back({NamePattern(pattern), mask});
+    }
+    return out;
+}
 
 std::vector<Found> search(const QByteArray& pattern, int mask, DirectoryCache* cache = nullptr) {
     std::vector<Found> found;
@@ -105,7 +116,7 @@ TEST_F(DirSearchTest, EveryEntryCarriesItsWholeAttributeSet) {
         {"..", faDirectory},
     };
     for (const bool cached : {false, true}) {
-        DirectoryCache cache;
+        DirectoryCache cache(announce({{"*", faAnyFile}}));
         std::map<QByteArray, int> actual;
         for (const Found& f : search(dir_ + "/*", faAnyFile, cached ? &cache : nullptr)) {
             EXPECT_TRUE(actual.emplace(f.name, f.attr).second) << "twice: " << f.name.constData();
@@ -137,6 +148,48 @@ TEST_F(DirSearchTest, MountPointCarriesTheLinkBit) {
     const std::vector<Found> found = search("/proc*", faDirectory);
     ASSERT_EQ(found.size(), 1U);
     EXPECT_EQ(found[0].attr & (faDirectory | faSymLink), faDirectory | faSymLink);
+}
+
+TEST_F(DirSearchTest, BindMountOfTheSameFilesystemCarriesTheLinkBit) {
+    makeDir(dir_ + "/plain");
+    makeDir(dir_ + "/bound");
+    makeFile(dir_ + "/plain/song.mid");
+    testing::TestMounts mounts(dir_);
+    if (!mounts.available()) {
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    }
+    ASSERT_TRUE(mounts.bind(dir_ + "/plain", dir_ + "/bound"));
+    struct stat plain {};
+    struct stat bound {};
+    ASSERT_EQ(lstat((dir_ + "/plain").constData(), &plain), 0);
+    ASSERT_EQ(lstat((dir_ + "/bound").constData(), &bound), 0);
+    ASSERT_EQ(plain.st_dev, bound.st_dev);  // what a device comparison cannot tell apart
+
+    // The folder is a mount point itself now (the test's mounts start there): ".." lies on
+    // another mount.
+    const std::map<QByteArray, int> expected = {{".", faDirectory},
+                                                {"..", faDirectory | faSymLink},
+                                                {"plain", faDirectory},
+                                                {"bound", faDirectory | faSymLink}};
+    for (const bool cached : {false, true}) {
+        DirectoryCache cache(announce({{"*", faDirectory}}));
+        std::map<QByteArray, int> actual;
+        for (const Found& f : search(dir_ + "/*", faDirectory, cached ? &cache : nullptr)) {
+            actual.emplace(f.name, f.attr);
+        }
+        EXPECT_EQ(actual, expected) << (cached ? "cached" : "uncached");
+    }
+
+    // Where statx gives no mount ID, a file handle's tells the two apart just as well.
+    std::uint64_t plainId = 0;
+    std::uint64_t boundId = 0;
+    ASSERT_TRUE(mountIdFromHandle(AT_FDCWD, (dir_ + "/plain").constData(), 0, plainId));
+    ASSERT_TRUE(mountIdFromHandle(AT_FDCWD, (dir_ + "/bound").constData(), 0, boundId));
+    EXPECT_NE(plainId, boundId);
+    FileStatus status;
+    ASSERT_TRUE(statusAt(AT_FDCWD, (dir_ + "/bound").constData(), status));
+    EXPECT_TRUE(status.mountIdKnown);
+    EXPECT_EQ(status.mountId, boundId);
 }
 
 TEST_F(DirSearchTest, MaskLeavesOutTheKindsItDoesNotName) {
@@ -191,7 +244,7 @@ TEST_F(DirSearchTest, NamesComeBackByteExact) {
         makeFile(dir_ + "/" + name);
     }
     for (const bool cached : {false, true}) {
-        DirectoryCache cache;
+        DirectoryCache cache(announce({{"*.mid", 0}}));
         EXPECT_EQ(sortedNames(search(dir_ + "/*.mid", 0, cached ? &cache : nullptr)),
                   std::vector<QByteArray>(std::begin(names), std::end(names)));
     }
@@ -209,7 +262,8 @@ TEST_F(DirSearchTest, FolderThatCannotBeReadGivesNoEntry) {
         tooLong += "/long-folder-name";
     }
     std::vector<QByteArray> folders = {dir_ + "/file", dir_ + "/missing", dir_ + "/gone", tooLong};
-    DirectoryCache cache;
+    // No helpers: "gone" is read when asked, after its removal, not ahead of it.
+    DirectoryCache cache(announce({{"*", faDirectory}, {"*", faAnyFile}}), 0);
     ASSERT_FALSE(search(dir_ + "/*", faDirectory, &cache).empty());  // the walk saw "gone"
     ASSERT_EQ(rmdir((dir_ + "/gone").constData()), 0);
     if (geteuid() != 0) {
@@ -281,7 +335,8 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     ASSERT_EQ(mkfifo((dir_ + "/dir/pipe.wav").constData(), 0644), 0);
     ASSERT_EQ(chmod((dir_ + "/rodir2").constData(), 0555), 0);
 
-    DirectoryCache cache;
+    DirectoryCache cache(
+        announce({{"*.*", faDirectory}, {"*.mid", faAnyFile}, {"*.wav", faAnyFile}}));
     const auto cached = findSequence(dir_, &cache);
     const auto uncached = findSequence(dir_, nullptr);
     EXPECT_EQ(cached, uncached);
@@ -318,7 +373,7 @@ TEST(DirSearchLongPaths, FileWhoseFullPathPassesTheLimitStillShowsItsAttributes)
     close(file);
     close(fd);
     for (const bool cached : {false, true}) {
-        DirectoryCache cache;
+        DirectoryCache cache(announce({{"*.mid", faAnyFile}}));
         const auto found = search(dir + "/*.mid", faAnyFile, cached ? &cache : nullptr);
         ASSERT_EQ(found.size(), 1U);
         EXPECT_EQ(found[0].attr, faArchive | faReadOnly) << "cached " << cached;

@@ -24,6 +24,9 @@ using platform::faAnyFile;
 using platform::faArchive;
 using platform::faDirectory;
 
+constexpr auto kAllNames = "*.*";
+constexpr auto kMidiNames = "*.mid";
+constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 
@@ -35,11 +38,14 @@ QByteArray withSlash(const QByteArray& dir) {
 std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
     std::vector<QByteArray> found;
     platform::SearchRec rec;
-    if (platform::FindFirst(cache, dir + "*.*", faDirectory, rec) == 0) {
+    if (platform::FindFirst(cache, dir + kAllNames, faDirectory, rec) == 0) {
         do {
-            const QByteArray name = rec.name();
-            if (name != "." && name != ".." && rec.attrIs(faDirectory)) {
-                found.push_back(dir + name);
+            // The attribute test first: it rules out a file without copying its name.
+            if (rec.attrIs(faDirectory)) {
+                const QByteArray name = rec.name();
+                if (name != "." && name != "..") {
+                    found.push_back(dir + name);
+                }
             }
         } while (platform::FindNext(rec) == 0);
     }
@@ -81,7 +87,14 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
 
     const bool midi = intFileType != 2;
     const bool wav = intFileType != 1;
-    platform::DirectoryCache cache(1 + (midi ? 1 : 0) + (wav ? 1 : 0));
+    std::vector<platform::Search> searches{{platform::NamePattern(kAllNames), faDirectory}};
+    if (midi) {
+        searches.push_back({platform::NamePattern(kMidiNames), faAnyFile});
+    }
+    if (wav) {
+        searches.push_back({platform::NamePattern(kWavNames), faAnyFile});
+    }
+    platform::DirectoryCache cache(std::move(searches));
     QList<QByteArray> dirList;
     dirList.append(strFindDrive);
     GetDirList(cache, dirList, strFindDrive);
@@ -89,7 +102,8 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     // The window takes no input while the scan runs, but its count must be seen to move.
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
-    auto pass = [&](const char* ending, int& counter, bool addMidi) {
+    auto pass = [&](const char* names, int& counter, bool addMidi) {
+        const QByteArray ending = QByteArray("/") + names;
         for (const QByteArray& dir : std::as_const(dirList)) {
             platform::SearchRec rec;
             if (platform::FindFirst(cache, dir + ending, faAnyFile, rec) == 0) {
@@ -113,10 +127,10 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
         }
     };
     if (midi) {
-        pass("/*.mid", midiCount, false);
+        pass(kMidiNames, midiCount, false);
     }
     if (wav) {
-        pass("/*.wav", wavCount, midi);
+        pass(kWavNames, wavCount, midi);
     }
     messagePanel->repaint();
 
