@@ -1,5 +1,7 @@
 #include "platform/directorycache.h"
 
+#include "platform/dirsearch.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 
@@ -22,10 +24,6 @@ QByteArray normalized(const QByteArray& dir) {
         --end;
     }
     return dir.left(end);
-}
-
-QByteArray joined(const QByteArray& dir, const QByteArray& name) {
-    return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 
 // Folders waiting to be read keep their descriptors, up to a share of what the process may open.
@@ -51,16 +49,14 @@ struct DirectoryCache::Node {
     // Set by the reader before the state turns Ready.
     int error = 0;
     std::shared_ptr<DirListing> all;    // every entry, for the first search
-    std::shared_ptr<DirListing> later;  // what the later searches select
-    // Guarded by the mutex.
-    bool firstServed = false;
-    int laterServed = 0;
+    std::shared_ptr<DirListing> later;  // what the later searches select; null: nothing
 };
 
 DirectoryCache::DirectoryCache(std::vector<Search> searches, int helpers)
     : searches_(std::move(searches)),
       helperCount_(std::clamp(helpers, 0, maxHelpers)),
-      descriptorBudget_(descriptorBudget()) {}
+      descriptorBudget_(descriptorBudget()),
+      cursors_(searches_.empty() ? 0 : searches_.size() - 1, 0) {}
 
 DirectoryCache::~DirectoryCache() {
     {
@@ -79,7 +75,7 @@ int DirectoryCache::defaultHelpers() {
 
 qsizetype DirectoryCache::size() const {
     const std::lock_guard lock(mutex_);
-    return nodes_.size();
+    return nodes_.size() + static_cast<qsizetype>(served_.size());
 }
 
 std::shared_ptr<DirListing> DirectoryCache::take(const QByteArray& dir, const QByteArray& pattern,
@@ -88,52 +84,85 @@ std::shared_ptr<DirListing> DirectoryCache::take(const QByteArray& dir, const QB
     const auto announced = std::find_if(searches_.begin(), searches_.end(), [&](const Search& s) {
         return s.pattern.text() == pattern && s.mask == mask;
     });
-    const bool first = announced == searches_.begin() && !searches_.empty();
-    const bool later = announced != searches_.end() && !first;
+    const auto search = static_cast<std::size_t>(announced - searches_.begin());
+    if (search == 0 && !searches_.empty()) {
+        return takeFirst(key, error);
+    }
+    std::shared_ptr<DirListing> listing;
+    if (search < searches_.size() && takeLater(search, key, listing, error)) {
+        return listing;
+    }
+    return DirListing::read(dir, Search{NamePattern(pattern), mask}, error);
+}
+
+std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int& error) {
     NodePtr node;
     {
         const std::lock_guard lock(mutex_);
-        node = nodes_.value(key);
+        node = nodes_.take(dir);
     }
-    if (!node && first) {
-        node = readRoot(key, error);
+    if (node) {
+        claimOrAwait(*node);
+    } else if (!rootRead_) {
+        node = readRoot(dir, error);
         if (!node) {
             return nullptr;
         }
-    } else if (node) {
-        int expected = Node::Queued;
-        if (node->state.compare_exchange_strong(expected, Node::Reading)) {
-            read(*node);  // the walk got here before a helper did
-        } else {
-            await(*node);
-        }
+    } else {
+        // Not a folder the walk found: read it, but nothing below it ahead.
+        return DirListing::read(dir, searches_.front(), error);
     }
-    std::shared_ptr<DirListing> listing;
-    if (node) {
+    std::shared_ptr<DirListing> all;
+    {
         const std::lock_guard lock(mutex_);
-        if (first && !node->firstServed) {
-            node->firstServed = true;
-            listing = std::move(node->all);
-            if (listing) {
-                --unconsumed_;
-                work_.notify_all();
-            }
-        } else if (later) {
-            ++node->laterServed;
-            listing = node->later;
-        }
-        if (node->firstServed && node->laterServed >= static_cast<int>(searches_.size()) - 1) {
-            nodes_.remove(key);
-        }
-        if (node->error != 0 && (first || later)) {
-            error = node->error;
-            return nullptr;
+        served_.push_back(Served{node->path, std::move(node->later), node->error});
+        all = std::move(node->all);
+        if (all) {
+            --unconsumed_;
         }
     }
-    if (!listing) {
-        listing = DirListing::read(dir, Search{NamePattern(pattern), mask}, error);
+    work_.notify_all();
+    if (!all) {
+        error = node->error;
     }
-    return listing;
+    return all;
+}
+
+bool DirectoryCache::takeLater(std::size_t search, const QByteArray& dir,
+                               std::shared_ptr<DirListing>& listing, int& error) {
+    std::unique_lock lock(mutex_);
+    std::size_t& cursor = cursors_[search - 1];
+    if (cursor >= base_ && cursor - base_ < served_.size() && served_[cursor - base_].path == dir) {
+        const Served& folder = served_[cursor - base_];
+        listing = folder.later;
+        error = folder.error != 0 ? folder.error : ENOENT;
+        ++cursor;
+        const std::size_t passed = *std::min_element(cursors_.begin(), cursors_.end());
+        for (; base_ < passed && !served_.empty(); ++base_) {
+            served_.pop_front();
+        }
+        return true;
+    }
+    // Asked before the first search, or out of the walk's order.
+    const NodePtr node = nodes_.value(dir);
+    lock.unlock();
+    if (!node) {
+        return false;
+    }
+    claimOrAwait(*node);
+    lock.lock();
+    listing = node->later;
+    error = node->error != 0 ? node->error : ENOENT;
+    return true;
+}
+
+void DirectoryCache::claimOrAwait(Node& node) {
+    int expected = Node::Queued;
+    if (node.state.compare_exchange_strong(expected, Node::Reading)) {
+        read(node);  // the walk got here before a helper did
+    } else {
+        await(node);
+    }
 }
 
 DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& error) {
@@ -143,13 +172,10 @@ DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& err
         error = errno;
         return nullptr;
     }
+    rootRead_ = true;
     node->path = dir;
     node->state = Node::Reading;
     ++heldDescriptors_;
-    {
-        const std::lock_guard lock(mutex_);
-        nodes_.insert(dir, node);
-    }
     read(*node);
     startHelpers();
     return node;
@@ -185,7 +211,7 @@ void DirectoryCache::read(Node& node) {
     std::vector<NodePtr> children;
     children.reserve(plain.size());
     for (DirListing::Subfolder& sub : plain) {
-        QByteArray path = joined(node.path, sub.name);
+        QByteArray path = joinPath(node.path, sub.name);
         if (path.size() >= PATH_MAX) {
             continue;  // a search by this path is refused; the walk's will be too
         }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,8 +46,18 @@ class DirectoryCache {
   private:
     struct Node;
     using NodePtr = std::shared_ptr<Node>;
+    // A folder whose first search is over: what the later ones select, in the walk's order.
+    struct Served {
+        QByteArray path;
+        std::shared_ptr<DirListing> later;  // null: nothing for them
+        int error = 0;
+    };
 
+    std::shared_ptr<DirListing> takeFirst(const QByteArray& dir, int& error);
+    bool takeLater(std::size_t search, const QByteArray& dir, std::shared_ptr<DirListing>& listing,
+                   int& error);
     NodePtr readRoot(const QByteArray& dir, int& error);
+    void claimOrAwait(Node& node);
     void read(Node& node);
     void ready(Node& node);
     void await(const Node& node);
@@ -56,16 +67,24 @@ class DirectoryCache {
     std::vector<Search> searches_;
     int helperCount_;
     int descriptorBudget_;
+    bool rootRead_ = false;
 
     mutable std::mutex mutex_;
-    std::condition_variable work_;  // helpers wait for folders to read
-    std::condition_variable done_;  // the caller waits for a folder a helper reads
-    QHash<QByteArray, NodePtr> nodes_;
-    std::vector<NodePtr> queue_;  // the walk's next folder last
-    int unconsumed_ = 0;          // folders read whose first search is still to come
+    std::condition_variable work_;      // helpers wait for folders to read
+    std::condition_variable done_;      // the caller waits for a folder a helper reads
+    QHash<QByteArray, NodePtr> nodes_;  // folders whose first search is still to come
+    std::vector<NodePtr> queue_;        // the walk's next folder last
+    int unconsumed_ = 0;                // folders read whose first search is still to come
     bool stopping_ = false;
     std::atomic<int> heldDescriptors_{0};
     std::vector<std::thread> helpers_;
+
+    // The later searches go through the folders in the walk's order, each with a cursor; a
+    // folder is let go once every cursor has passed it. Indexes count from the first folder ever
+    // served, base_ being the first one still held.
+    std::deque<Served> served_;
+    std::size_t base_ = 0;
+    std::vector<std::size_t> cursors_;
 };
 
 }  // namespace tunelet::platform

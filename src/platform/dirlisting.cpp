@@ -146,10 +146,13 @@ void DirListing::setStatus(Entry& entry, const FileStatus& status) const {
 }
 
 std::shared_ptr<DirListing> DirListing::subset(std::span<const Search> searches) const {
-    std::shared_ptr<DirListing> copy(new DirListing(dir_, self_));
+    std::shared_ptr<DirListing> copy;
     for (const Entry& entry : entries_) {
         if (std::any_of(searches.begin(), searches.end(),
                         [&](const Search& s) { return selects(entry, s); })) {
+            if (!copy) {
+                copy.reset(new DirListing(dir_, self_));
+            }
             Entry kept = entry;
             kept.offset = static_cast<std::uint32_t>(copy->names_.size());
             copy->names_.append(view(entry));
@@ -170,11 +173,7 @@ QByteArray DirListing::name(std::size_t i) const {
 int DirListing::attributes(std::size_t i) {
     Entry& entry = entries_[i];
     if (entry.full < 0) {
-        QByteArray path = dir_;
-        if (!path.endsWith('/')) {
-            path += '/';
-        }
-        path += view(entry);
+        const QByteArray path = joinPath(dir_, view(entry));
         FileStatus status;
         bool found = statusAt(AT_FDCWD, path.constData(), status);
         if (!found && errno == ENAMETOOLONG) {

@@ -51,7 +51,8 @@ class DirListing {
                                             const FileStatus* parent, const Plan& plan,
                                             std::vector<Subfolder>& plain);
 
-    // A copy holding only the entries one of searches selects, attributes looked up included.
+    // A copy holding only the entries one of searches selects, attributes looked up included;
+    // null when there are none.
     [[nodiscard]] std::shared_ptr<DirListing> subset(std::span<const Search> searches) const;
 
     [[nodiscard]] std::size_t size() const { return entries_.size(); }

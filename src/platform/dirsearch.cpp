@@ -103,4 +103,15 @@ void FindClose(SearchRec& rec) {
     rec.index_ = 0;
 }
 
+QByteArray joinPath(const QByteArray& dir, QByteArrayView name) {
+    const bool slash = !dir.endsWith('/');
+    QByteArray path;
+    path.reserve(dir.size() + (slash ? 1 : 0) + name.size());
+    path.append(dir);
+    if (slash) {
+        path.append('/');
+    }
+    return path.append(name);
+}
+
 }  // namespace tunelet::platform

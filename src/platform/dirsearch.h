@@ -68,4 +68,8 @@ int FindNext(SearchRec& rec);
 // Ends the search. Safe after a failed FindFirst and when called twice.
 void FindClose(SearchRec& rec);
 
+// dir, then "/" unless dir ends in one, then name; sized exactly, for a scan holds the path of
+// every folder of a volume.
+QByteArray joinPath(const QByteArray& dir, QByteArrayView name);
+
 }  // namespace tunelet::platform

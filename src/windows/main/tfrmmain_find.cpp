@@ -30,21 +30,17 @@ constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 
-QByteArray withSlash(const QByteArray& dir) {
-    return dir.endsWith('/') ? dir : dir + '/';
-}
-
 // The subfolders a search of dir returns, in its order; only plain folders count.
 std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
     std::vector<QByteArray> found;
     platform::SearchRec rec;
-    if (platform::FindFirst(cache, dir + kAllNames, faDirectory, rec) == 0) {
+    if (platform::FindFirst(cache, platform::joinPath(dir, kAllNames), faDirectory, rec) == 0) {
         do {
             // The attribute test first: it rules out a file without copying its name.
             if (rec.attrIs(faDirectory)) {
                 const QByteArray name = rec.name();
                 if (name != "." && name != "..") {
-                    found.push_back(dir + name);
+                    found.push_back(platform::joinPath(dir, name));
                 }
             }
         } while (platform::FindNext(rec) == 0);
@@ -64,7 +60,7 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
         size_t next = 0;
     };
     std::vector<Level> stack;
-    stack.push_back({subfolders(cache, withSlash(directory))});
+    stack.push_back({subfolders(cache, directory)});
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
@@ -73,7 +69,7 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
         }
         QByteArray folder = level.folders[level.next++];
         list.append(folder);
-        stack.push_back({subfolders(cache, withSlash(folder))});
+        stack.push_back({subfolders(cache, folder)});
     }
 }
 
