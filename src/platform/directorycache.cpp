@@ -18,12 +18,11 @@ namespace {
 constexpr int readAheadFolders = 1024;
 constexpr int maxHelpers = 4;
 
-QByteArray normalized(const QByteArray& dir) {
-    qsizetype end = dir.size();
-    while (end > 1 && dir[end - 1] == '/') {
-        --end;
+QByteArrayView normalized(QByteArrayView dir) {
+    while (dir.size() > 1 && dir.back() == '/') {
+        dir.chop(1);
     }
-    return dir.left(end);
+    return dir;
 }
 
 // Folders waiting to be read keep their descriptors, up to a share of what the process may open.
@@ -78,21 +77,22 @@ qsizetype DirectoryCache::size() const {
     return nodes_.size() + static_cast<qsizetype>(served_.size());
 }
 
-std::shared_ptr<DirListing> DirectoryCache::take(const QByteArray& dir, const QByteArray& pattern,
+std::shared_ptr<DirListing> DirectoryCache::take(QByteArrayView dir, QByteArrayView pattern,
                                                  int mask, int& error) {
-    const QByteArray key = normalized(dir);
+    const QByteArrayView key = normalized(dir);
     const auto announced = std::find_if(searches_.begin(), searches_.end(), [&](const Search& s) {
         return s.pattern.text() == pattern && s.mask == mask;
     });
     const auto search = static_cast<std::size_t>(announced - searches_.begin());
     if (search == 0 && !searches_.empty()) {
-        return takeFirst(key, error);
+        return takeFirst(key.toByteArray(), error);
     }
     std::shared_ptr<DirListing> listing;
     if (search < searches_.size() && takeLater(search, key, listing, error)) {
         return listing;
     }
-    return DirListing::read(dir, Search{NamePattern(pattern), mask}, error);
+    return DirListing::read(dir.toByteArray(), Search{NamePattern(pattern.toByteArray()), mask},
+                            error);
 }
 
 std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int& error) {
@@ -128,7 +128,7 @@ std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int
     return all;
 }
 
-bool DirectoryCache::takeLater(std::size_t search, const QByteArray& dir,
+bool DirectoryCache::takeLater(std::size_t search, QByteArrayView dir,
                                std::shared_ptr<DirListing>& listing, int& error) {
     std::unique_lock lock(mutex_);
     std::size_t& cursor = cursors_[search - 1];
@@ -144,7 +144,7 @@ bool DirectoryCache::takeLater(std::size_t search, const QByteArray& dir,
         return true;
     }
     // Asked before the first search, or out of the walk's order.
-    const NodePtr node = nodes_.value(dir);
+    const NodePtr node = nodes_.value(dir.toByteArray());
     lock.unlock();
     if (!node) {
         return false;
@@ -204,14 +204,14 @@ void DirectoryCache::read(Node& node) {
         all = DirListing::read(node.fd.get(), node.path, node.status,
                                node.parentKnown ? &node.parent : nullptr,
                                DirListing::Plan{&searches_.front(), laterSearches}, plain);
-        later = all->subset(laterSearches);
+        later = all->examined();
     }
     node.fd = FileDescriptor();
 
     std::vector<NodePtr> children;
     children.reserve(plain.size());
     for (DirListing::Subfolder& sub : plain) {
-        QByteArray path = joinPath(node.path, sub.name);
+        QByteArray path = joinPath(node.path, all->nameView(sub.entry));
         if (path.size() >= PATH_MAX) {
             continue;  // a search by this path is refused; the walk's will be too
         }

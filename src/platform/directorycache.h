@@ -35,7 +35,7 @@ class DirectoryCache {
 
     // The listing of dir for the search (pattern, mask), or null with error set (an errno) when
     // the folder cannot be read.
-    std::shared_ptr<DirListing> take(const QByteArray& dir, const QByteArray& pattern, int mask,
+    std::shared_ptr<DirListing> take(QByteArrayView dir, QByteArrayView pattern, int mask,
                                      int& error);
 
     // How many folders are held now, read or waiting to be read.
@@ -54,7 +54,7 @@ class DirectoryCache {
     };
 
     std::shared_ptr<DirListing> takeFirst(const QByteArray& dir, int& error);
-    bool takeLater(std::size_t search, const QByteArray& dir, std::shared_ptr<DirListing>& listing,
+    bool takeLater(std::size_t search, QByteArrayView dir, std::shared_ptr<DirListing>& listing,
                    int& error);
     NodePtr readRoot(const QByteArray& dir, int& error);
     void claimOrAwait(Node& node);

@@ -87,6 +87,9 @@ std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir, cons
         if (got <= 0) {
             break;
         }
+        // Records of at least 20 bytes each, names included: room enough, without regrowing.
+        listing->names_.reserve(listing->names_.size() + got);
+        listing->entries_.reserve(listing->entries_.size() + static_cast<std::size_t>(got) / 20);
         for (ssize_t at = 0; at < got;) {
             const auto* d = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += d->d_reclen;
@@ -100,17 +103,23 @@ void DirListing::add(int fd, const dirent64& d, const FileStatus* parent, const 
                      std::vector<Subfolder>& plain) {
     const QByteArrayView name(d.d_name);
     Entry entry{static_cast<std::uint32_t>(names_.size()),
-                static_cast<std::uint32_t>(name.size()),
+                static_cast<std::uint16_t>(name.size()),
+                false,
                 isHiddenName(name) ? faHidden : 0,
                 -1,
                 {}};
     names_.append(name);
+    auto examine = [&] {
+        entry.examined = std::any_of(plan.examine.begin(), plan.examine.end(),
+                                     [&](const Search& s) { return selects(entry, s); });
+    };
     if (name == "." || name == "..") {
         entry.known = faDirectory;
         const FileStatus* status = name == "." ? &self_ : parent;
         if (status != nullptr) {
             setStatus(entry, *status);
         }
+        examine();
         entries_.push_back(entry);
         return;
     }
@@ -123,16 +132,16 @@ void DirListing::add(int fd, const dirent64& d, const FileStatus* parent, const 
     } else {
         entry.known |= typeAttributes(d.d_type);
     }
+    examine();
     if ((entry.known & faDirectory) != 0 && plan.walk != nullptr && selects(entry, *plan.walk)) {
         OpenedFolder sub = openSubfolder(fd, d.d_name, self_);
         if (sub.found) {
             setStatus(entry, sub.status);
             if (entry.full == faDirectory && sub.fd.valid()) {
-                plain.push_back({name.toByteArray(), std::move(sub)});
+                plain.push_back({entries_.size(), std::move(sub)});
             }
         }
-    } else if (looked || std::any_of(plan.examine.begin(), plan.examine.end(),
-                                     [&](const Search& s) { return selects(entry, s); })) {
+    } else if (looked || entry.examined) {
         if (looked || statusAt(fd, d.d_name, status)) {
             setStatus(entry, status);
         }
@@ -145,11 +154,10 @@ void DirListing::setStatus(Entry& entry, const FileStatus& status) const {
     entry.identity = status.identity;
 }
 
-std::shared_ptr<DirListing> DirListing::subset(std::span<const Search> searches) const {
+std::shared_ptr<DirListing> DirListing::examined() const {
     std::shared_ptr<DirListing> copy;
     for (const Entry& entry : entries_) {
-        if (std::any_of(searches.begin(), searches.end(),
-                        [&](const Search& s) { return selects(entry, s); })) {
+        if (entry.examined) {
             if (!copy) {
                 copy.reset(new DirListing(dir_, self_));
             }
@@ -164,10 +172,6 @@ std::shared_ptr<DirListing> DirListing::subset(std::span<const Search> searches)
 
 QByteArrayView DirListing::view(const Entry& entry) const {
     return QByteArrayView(names_.constData() + entry.offset, entry.length);
-}
-
-QByteArray DirListing::name(std::size_t i) const {
-    return view(entries_[i]).toByteArray();
 }
 
 int DirListing::attributes(std::size_t i) {

@@ -37,7 +37,7 @@ class DirListing {
     };
     // A subfolder the walk selects whose attribute set is exactly faDirectory, left open.
     struct Subfolder {
-        QByteArray name;
+        std::size_t entry;
         OpenedFolder folder;
     };
 
@@ -51,12 +51,13 @@ class DirListing {
                                             const FileStatus* parent, const Plan& plan,
                                             std::vector<Subfolder>& plain);
 
-    // A copy holding only the entries one of searches selects, attributes looked up included;
-    // null when there are none.
-    [[nodiscard]] std::shared_ptr<DirListing> subset(std::span<const Search> searches) const;
+    // A copy holding only the entries the read's examine searches selected, with what was
+    // looked up about them; null when there are none.
+    [[nodiscard]] std::shared_ptr<DirListing> examined() const;
 
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
-    [[nodiscard]] QByteArray name(std::size_t i) const;
+    [[nodiscard]] QByteArray name(std::size_t i) const { return view(entries_[i]).toByteArray(); }
+    [[nodiscard]] QByteArrayView nameView(std::size_t i) const { return view(entries_[i]); }
     // The bits the entry type and name give: hidden, system, directory, archive, link.
     [[nodiscard]] int knownAttributes(std::size_t i) const { return entries_[i].known; }
     // The whole set; may look the entry up once.
@@ -71,7 +72,8 @@ class DirListing {
     // per name.
     struct Entry {
         std::uint32_t offset = 0;
-        std::uint32_t length = 0;
+        std::uint16_t length = 0;  // a name has at most 255 bytes
+        bool examined = false;     // selected by one of the plan's examine searches
         int known = 0;
         int full = -1;  // -1 until looked up
         FileIdentity identity;

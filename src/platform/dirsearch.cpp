@@ -10,17 +10,19 @@ namespace tunelet::platform {
 
 namespace {
 
+// Views into the pattern: a Find splits one for every folder and pass.
 struct SplitPattern {
-    QByteArray dir;
-    QByteArray name;
+    QByteArrayView dir;
+    QByteArrayView name;
 };
 
 SplitPattern split(const QByteArray& pattern) {
     const qsizetype slash = pattern.lastIndexOf('/');
+    const QByteArrayView whole(pattern);
     if (slash < 0) {
-        return {QByteArrayLiteral("."), pattern};
+        return {".", whole};
     }
-    return {slash == 0 ? QByteArrayLiteral("/") : pattern.left(slash), pattern.mid(slash + 1)};
+    return {slash == 0 ? QByteArrayView("/") : whole.first(slash), whole.sliced(slash + 1)};
 }
 
 }  // namespace
@@ -52,9 +54,9 @@ bool SearchRec::attrIs(int set) const {
     return listing_->attributes(index_) == set;
 }
 
-int SearchRec::start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask) {
+int SearchRec::start(std::shared_ptr<DirListing> listing, Search search) {
     listing_ = std::move(listing);
-    search_ = Search{NamePattern(pattern), mask};
+    search_ = std::move(search);
     return advance(0);
 }
 
@@ -75,12 +77,12 @@ int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec) {
     FindClose(rec);
     const SplitPattern parts = split(pattern);
     int error = 0;
-    std::shared_ptr<DirListing> listing =
-        DirListing::read(parts.dir, Search{NamePattern(parts.name), mask}, error);
+    Search search{NamePattern(parts.name.toByteArray()), mask};
+    std::shared_ptr<DirListing> listing = DirListing::read(parts.dir.toByteArray(), search, error);
     if (!listing) {
         return error;
     }
-    return rec.start(std::move(listing), parts.name, mask);
+    return rec.start(std::move(listing), std::move(search));
 }
 
 int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec) {
@@ -91,7 +93,7 @@ int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, Search
     if (!listing) {
         return error;
     }
-    return rec.start(std::move(listing), parts.name, mask);
+    return rec.start(std::move(listing), Search{NamePattern(parts.name.toByteArray()), mask});
 }
 
 int FindNext(SearchRec& rec) {

@@ -48,7 +48,7 @@ class SearchRec {
     friend int FindNext(SearchRec&);
     friend void FindClose(SearchRec&);
 
-    int start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask);
+    int start(std::shared_ptr<DirListing> listing, Search search);
     int advance(std::size_t from);
 
     std::shared_ptr<DirListing> listing_;
