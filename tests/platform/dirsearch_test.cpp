@@ -294,8 +294,10 @@ TEST_F(DirSearchTest, NoMatchingEntryIsNotFound) {
 
 // The Find command's sequence: walk the folders, then search each of them for MIDI files and
 // then for WAV files. Records every entry every search returned, in order.
+// backwards: each pass takes the folders from the last to the first.
 std::vector<std::tuple<QByteArray, QByteArray, int>> findSequence(const QByteArray& root,
-                                                                  DirectoryCache* cache) {
+                                                                  DirectoryCache* cache,
+                                                                  bool backwards = false) {
     std::vector<std::tuple<QByteArray, QByteArray, int>> seen;
     std::vector<QByteArray> folders;
     std::vector<QByteArray> stack{root};
@@ -311,6 +313,9 @@ std::vector<std::tuple<QByteArray, QByteArray, int>> findSequence(const QByteArr
             }
         }
         stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    if (backwards) {
+        std::reverse(folders.begin(), folders.end());
     }
     for (const char* pattern : {"/*.mid", "/*.wav"}) {
         for (const QByteArray& dir : folders) {
@@ -334,19 +339,33 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     makeFile(dir_ + "/dir/ro.mid", 0444);
     ASSERT_EQ(mkfifo((dir_ + "/dir/pipe.wav").constData(), 0644), 0);
     ASSERT_EQ(chmod((dir_ + "/rodir2").constData(), 0555), 0);
+    // More subfolders in one folder than the cache keeps open at once.
+    makeDir(dir_ + "/wide");
+    for (int i = 0; i < 300; ++i) {
+        makeDir(dir_ + "/wide/" + QByteArray::number(i));
+        makeFile(dir_ + "/wide/" + QByteArray::number(i) + "/w.mid");
+    }
 
-    DirectoryCache cache(
-        announce({{"*.*", faDirectory}, {"*.mid", faAnyFile}, {"*.wav", faAnyFile}}));
-    const auto cached = findSequence(dir_, &cache);
+    const auto announced =
+        announce({{"*.*", faDirectory}, {"*.mid", faAnyFile}, {"*.wav", faAnyFile}});
     const auto uncached = findSequence(dir_, nullptr);
-    EXPECT_EQ(cached, uncached);
-    EXPECT_EQ(cache.size(), 0) << "every folder had its three searches";
+    for (const bool backwards : {false, true}) {
+        DirectoryCache cache(announced);
+        EXPECT_EQ(findSequence(dir_, &cache, backwards), findSequence(dir_, nullptr, backwards))
+            << "backwards " << backwards;
+        if (!backwards) {
+            EXPECT_EQ(cache.size(), 0) << "every folder had its three searches";
+        }
+    }
     // Sanity: the walk reached the deepest plain folder and the passes found its files.
     EXPECT_NE(std::find(uncached.begin(), uncached.end(),
                         std::make_tuple(dir_ + "/dir/inner", QByteArray("d.mid"), faArchive)),
               uncached.end());
     EXPECT_NE(std::find(uncached.begin(), uncached.end(),
                         std::make_tuple(dir_ + "/dir/inner/x", QByteArray(".."), faDirectory)),
+              uncached.end());
+    EXPECT_NE(std::find(uncached.begin(), uncached.end(),
+                        std::make_tuple(dir_ + "/wide/299", QByteArray("w.mid"), faArchive)),
               uncached.end());
     chmod((dir_ + "/rodir2").constData(), 0755);
 }
