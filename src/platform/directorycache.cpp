@@ -113,15 +113,18 @@ std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int
         return DirListing::read(dir, searches_.front(), error);
     }
     std::shared_ptr<DirListing> all;
+    bool room = false;  // whether helpers held back by the read-ahead limit may go on
     {
         const std::lock_guard lock(mutex_);
         served_.push_back(Served{node->path, std::move(node->later), node->error});
         all = std::move(node->all);
         if (all) {
-            --unconsumed_;
+            room = unconsumed_-- == readAheadFolders;
         }
     }
-    work_.notify_all();
+    if (room) {
+        work_.notify_all();
+    }
     if (!all) {
         error = node->error;
     }
@@ -226,6 +229,7 @@ void DirectoryCache::read(Node& node) {
         }
         children.push_back(std::move(child));
     }
+    bool awaited = false;
     {
         const std::lock_guard lock(mutex_);
         // Reversed, so that the first subfolder is read first, as the walk will ask for it.
@@ -241,11 +245,16 @@ void DirectoryCache::read(Node& node) {
             ++unconsumed_;
         }
         node.state.store(Node::Ready);
+        awaited = awaiting_;
     }
-    if (!children.empty()) {
-        work_.notify_all();
+    // Wake no more threads than there is work for: every wake-up costs both cores a switch.
+    const std::size_t wake = std::min(children.size(), static_cast<std::size_t>(helperCount_));
+    for (std::size_t i = 0; i < wake; ++i) {
+        work_.notify_one();
     }
-    done_.notify_all();
+    if (awaited) {
+        done_.notify_all();
+    }
 }
 
 void DirectoryCache::ready(Node& node) {
@@ -270,7 +279,9 @@ void DirectoryCache::await(const Node& node) {
             }
         }
         if (!next) {
+            awaiting_ = true;
             done_.wait(lock, [&] { return node.state.load() == Node::Ready; });
+            awaiting_ = false;
             return;
         }
         lock.unlock();

@@ -76,6 +76,7 @@ class DirectoryCache {
     std::vector<NodePtr> queue_;        // the walk's next folder last
     int unconsumed_ = 0;                // folders read whose first search is still to come
     bool stopping_ = false;
+    bool awaiting_ = false;  // the caller waits on done_
     std::atomic<int> heldDescriptors_{0};
     std::vector<std::thread> helpers_;
 
