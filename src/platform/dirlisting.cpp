@@ -45,7 +45,9 @@ int typeAttributes(unsigned char type) {
 // are always a subset of the whole set even if the entry is replaced meanwhile.
 int attributesOf(const FileStatus& status, int known, const FileStatus& folder) {
     int attr = known;
-    if (onOtherMount(status, folder)) {
+    // A folder on another mount is one the walk must not enter; a file bound over another is
+    // still a plain file.
+    if ((known & faDirectory) != 0 && onOtherMount(status, folder)) {
         attr |= faSymLink;
     }
     if ((status.mode & S_IWUSR) == 0) {

@@ -18,7 +18,7 @@ inline constexpr int faSysFile = 4;   // neither a regular file nor a folder
 inline constexpr int faVolumeID = 8;  // never set
 inline constexpr int faDirectory = 16;
 inline constexpr int faArchive = 32;    // a regular file
-inline constexpr int faSymLink = 1024;  // a symbolic link, or a mount point
+inline constexpr int faSymLink = 1024;  // a symbolic link, or a folder that is a mount point
 inline constexpr int faAnyFile = 63;
 
 // One search in progress. Entries are examined without following symbolic links, so a link

@@ -159,6 +159,9 @@ TEST_F(DirSearchTest, BindMountOfTheSameFilesystemCarriesTheLinkBit) {
         GTEST_SKIP() << mounts.whyNot().toStdString();
     }
     ASSERT_TRUE(mounts.bind(dir_ + "/plain", dir_ + "/bound"));
+    // A file bound over another is a file still: only a folder can lead a walk elsewhere.
+    makeFile(dir_ + "/file.mid");
+    ASSERT_TRUE(mounts.bind(dir_ + "/plain/song.mid", dir_ + "/file.mid"));
     struct stat plain {};
     struct stat bound {};
     ASSERT_EQ(lstat((dir_ + "/plain").constData(), &plain), 0);
@@ -170,7 +173,8 @@ TEST_F(DirSearchTest, BindMountOfTheSameFilesystemCarriesTheLinkBit) {
     const std::map<QByteArray, int> expected = {{".", faDirectory},
                                                 {"..", faDirectory | faSymLink},
                                                 {"plain", faDirectory},
-                                                {"bound", faDirectory | faSymLink}};
+                                                {"bound", faDirectory | faSymLink},
+                                                {"file.mid", faArchive}};
     for (const bool cached : {false, true}) {
         DirectoryCache cache(announce({{"*", faDirectory}}));
         std::map<QByteArray, int> actual;
