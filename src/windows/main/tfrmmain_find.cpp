@@ -98,6 +98,8 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     // The window takes no input while the scan runs, but its count must be seen to move.
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
+    // Looked up once: a volume can hold tens of thousands of files to count.
+    const QString foundText = tr(" 個のﾌｧｲﾙを見つけました。");
     auto pass = [&](const char* names, int& counter, bool addMidi) {
         const QByteArray ending = QByteArray("/") + names;
         for (const QByteArray& dir : std::as_const(dirList)) {
@@ -111,8 +113,8 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                     trackList_.Append(platform::displayName(name), name, dir, rec.identity());
                     counter = counter + 1;
                     countText = QByteArray::number(addMidi ? midiCount + wavCount : counter);
-                    sbInfo->setPanelText(0, QStringLiteral(" ") + QString::fromLatin1(countText) +
-                                                tr(" 個のﾌｧｲﾙを見つけました。"));
+                    sbInfo->setPanelText(
+                        0, QStringLiteral(" ") + QString::fromLatin1(countText) + foundText);
                     if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
                         messagePanel->repaint();
                         sinceRepaint.restart();
