@@ -80,10 +80,9 @@ qsizetype DirectoryCache::size() const {
 std::shared_ptr<DirListing> DirectoryCache::take(QByteArrayView dir, QByteArrayView pattern,
                                                  int mask, int& error) {
     const QByteArrayView key = normalized(dir);
-    const auto announced = std::find_if(searches_.begin(), searches_.end(), [&](const Search& s) {
-        return s.pattern.text() == pattern && s.mask == mask;
-    });
-    const auto search = static_cast<std::size_t>(announced - searches_.begin());
+    const Search* found = announced(pattern, mask);
+    const std::size_t search =
+        found != nullptr ? static_cast<std::size_t>(found - searches_.data()) : searches_.size();
     if (search == 0 && !searches_.empty()) {
         return takeFirst(key.toByteArray(), error);
     }
@@ -93,6 +92,13 @@ std::shared_ptr<DirListing> DirectoryCache::take(QByteArrayView dir, QByteArrayV
     }
     return DirListing::read(dir.toByteArray(), Search{NamePattern(pattern.toByteArray()), mask},
                             error);
+}
+
+const Search* DirectoryCache::announced(QByteArrayView pattern, int mask) const {
+    const auto it = std::find_if(searches_.begin(), searches_.end(), [&](const Search& s) {
+        return s.pattern.text() == pattern && s.mask == mask;
+    });
+    return it != searches_.end() ? &*it : nullptr;
 }
 
 std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int& error) {
@@ -230,6 +236,7 @@ void DirectoryCache::read(Node& node) {
         children.push_back(std::move(child));
     }
     bool awaited = false;
+    std::size_t idle = 0;
     {
         const std::lock_guard lock(mutex_);
         // Reversed, so that the first subfolder is read first, as the walk will ask for it.
@@ -246,10 +253,11 @@ void DirectoryCache::read(Node& node) {
         }
         node.state.store(Node::Ready);
         awaited = awaiting_;
+        idle = static_cast<std::size_t>(idleHelpers_);
     }
-    // Wake no more threads than there is work for: every wake-up costs both cores a switch.
-    const std::size_t wake = std::min(children.size(), static_cast<std::size_t>(helperCount_));
-    for (std::size_t i = 0; i < wake; ++i) {
+    // Wake no more helpers than there is work for, and none that is busy: the one reading goes on
+    // with the next folder by itself, and a wake-up costs a switch on a core the readers need.
+    for (std::size_t i = 0; i < std::min(children.size(), idle); ++i) {
         work_.notify_one();
     }
     if (awaited) {
@@ -293,9 +301,11 @@ void DirectoryCache::await(const Node& node) {
 void DirectoryCache::help() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++idleHelpers_;
         work_.wait(lock, [this] {
             return stopping_ || (!queue_.empty() && unconsumed_ < readAheadFolders);
         });
+        --idleHelpers_;
         if (stopping_) {
             return;
         }

@@ -38,6 +38,9 @@ class DirectoryCache {
     std::shared_ptr<DirListing> take(QByteArrayView dir, QByteArrayView pattern, int mask,
                                      int& error);
 
+    // The announced search with this pattern and mask, or null.
+    [[nodiscard]] const Search* announced(QByteArrayView pattern, int mask) const;
+
     // How many folders are held now, read or waiting to be read.
     [[nodiscard]] qsizetype size() const;
 
@@ -77,6 +80,7 @@ class DirectoryCache {
     int unconsumed_ = 0;                // folders read whose first search is still to come
     bool stopping_ = false;
     bool awaiting_ = false;  // the caller waits on done_
+    int idleHelpers_ = 0;    // helpers waiting on work_
     std::atomic<int> heldDescriptors_{0};
     std::vector<std::thread> helpers_;
 

@@ -79,7 +79,8 @@ std::shared_ptr<DirListing> DirListing::read(const QByteArray& dir, const Search
 std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir, const FileStatus& self,
                                              const FileStatus* parent, const Plan& plan,
                                              std::vector<Subfolder>& plain) {
-    std::shared_ptr<DirListing> listing(new DirListing(dir, self));
+    // One allocation with its control block: a Find makes one for every folder.
+    auto listing = std::make_shared<DirListing>(Made{}, dir, self);
     // getdents64 rather than readdir: opendir costs an extra status call per folder, and this
     // runs once for every folder of a volume.
     thread_local std::vector<char> buffer(readBufferSize);
@@ -161,7 +162,7 @@ std::shared_ptr<DirListing> DirListing::examined() const {
     for (const Entry& entry : entries_) {
         if (entry.examined) {
             if (!copy) {
-                copy.reset(new DirListing(dir_, self_));
+                copy = std::make_shared<DirListing>(Made{}, dir_, self_);
             }
             Entry kept = entry;
             kept.offset = static_cast<std::uint32_t>(copy->names_.size());

@@ -26,7 +26,11 @@ struct Search {
 // looked up while the folder is open only for the entries a caller will ask about; any other is
 // looked up by path when asked, and remembered.
 class DirListing {
+    struct Made {};  // only the reads make a listing
+
   public:
+    DirListing(Made, QByteArray dir, const FileStatus& self) : dir_(std::move(dir)), self_(self) {}
+
     // What a read looks at while the folder is open.
     struct Plan {
         // Subfolders this search selects are opened, and their attributes read through the
@@ -79,7 +83,6 @@ class DirListing {
         FileIdentity identity;
     };
 
-    DirListing(QByteArray dir, const FileStatus& self) : dir_(std::move(dir)), self_(self) {}
     void add(int fd, const dirent64& d, const FileStatus* parent, const Plan& plan,
              std::vector<Subfolder>& plain);
     void setStatus(Entry& entry, const FileStatus& status) const;

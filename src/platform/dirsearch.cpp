@@ -93,7 +93,10 @@ int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, Search
     if (!listing) {
         return error;
     }
-    return rec.start(std::move(listing), Search{NamePattern(parts.name.toByteArray()), mask});
+    const Search* announced = cache.announced(parts.name, mask);
+    return rec.start(std::move(listing), announced != nullptr
+                                             ? *announced
+                                             : Search{NamePattern(parts.name.toByteArray()), mask});
 }
 
 int FindNext(SearchRec& rec) {
