@@ -6,8 +6,9 @@
 # alone, as the window measures it; the ratio that counts is the click's.
 #
 # Usage: bench/find_bench.sh [build-dir] [runs] [tree]
-#   tree: "library" (the default) or "deep", shapes of make_tree.py generated for the run; or a
-#         folder scanned as it is, such as / for this machine's root volume.
+#   tree: "library" (the default) or "deep", shapes of make_tree.py generated for the run, with
+#         the percent of MIDI and WAV files after a colon if wanted ("deep:10"); or a folder
+#         scanned as it is, such as / for this machine's root volume.
 # With COLD=1 every run starts with the caches dropped (root only).
 set -euo pipefail
 cd "$(dirname "$0")/.."

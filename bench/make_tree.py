@@ -8,6 +8,7 @@ Shapes:
   deep     deeper, wider and richer in matches: chains of folders up to 60 levels, a few folders
            with a thousand subfolders or hundreds of files, and a quarter of the files
            .mid/.wav.
+--matches PERCENT sets the share of .mid/.wav files of either shape.
 """
 import argparse
 import os
@@ -61,13 +62,14 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
     parser.add_argument("--shape", choices=["library", "deep"], default="library")
+    parser.add_argument("--matches", type=float, help="percent of .mid/.wav files")
     args = parser.parse_args()
     rng = random.Random(1995)
     os.makedirs(args.root, exist_ok=True)
     deep = args.shape == "deep"
     folders = deep_folders(args.root, rng) if deep else library_folders(args.root, rng)
     crowded = rng.sample(folders, 200) if deep else []
-    matching = 0.25 if deep else 0.02
+    matching = args.matches / 100 if args.matches is not None else 0.25 if deep else 0.02
     path = folders[0]
     for i in range(FILES):
         if crowded and rng.random() < 0.3:

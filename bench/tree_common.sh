@@ -5,14 +5,20 @@ run_find() { find "$ROOT" -xdev -type f \( -iname '*.mid' -o -iname '*.wav' \); 
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 now_ns() { date +%s%N; }
 
-# $1: a shape of make_tree.py ("library", the default, or "deep"), generated in WORK; or an
-# existing folder, such as a real volume's mount point, scanned as it is.
+# $1: a shape of make_tree.py ("library", the default, or "deep"), optionally with the percent
+# of MIDI and WAV files after a colon ("deep:10"), generated in WORK; or an existing folder, such
+# as a real volume's mount point, scanned as it is.
 prepare_root() {
     local what="${1:-library}"
-    if [[ "$what" == library || "$what" == deep ]]; then
+    local shape="${what%%:*}"
+    if [[ "$shape" == library || "$shape" == deep ]]; then
         ROOT="$WORK/tree"
         echo "Generating the $what tree in $ROOT ..."
-        python3 bench/make_tree.py "$ROOT" --shape "$what"
+        if [[ "$what" == *:* ]]; then
+            python3 bench/make_tree.py "$ROOT" --shape "$shape" --matches "${what#*:}"
+        else
+            python3 bench/make_tree.py "$ROOT" --shape "$shape"
+        fi
     elif [[ -d "$what" ]]; then
         ROOT="$what"
     else
