@@ -69,7 +69,8 @@ DirectoryCache::~DirectoryCache() {
 }
 
 int DirectoryCache::defaultHelpers() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxHelpers);
+    // The caller reads folders too, whenever it would otherwise wait: one core is its own.
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, maxHelpers);
 }
 
 qsizetype DirectoryCache::size() const {
