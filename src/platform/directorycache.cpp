@@ -183,6 +183,8 @@ DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& err
         return nullptr;
     }
     rootRead_ = true;
+    // Every folder the walk reads lies on this one filesystem: no mount point is entered.
+    fillsBuffer_ = fillsListingBuffer(node->fd.get());
     node->path = dir;
     node->state = Node::Reading;
     ++heldDescriptors_;
@@ -211,9 +213,9 @@ void DirectoryCache::read(Node& node) {
     std::shared_ptr<DirListing> later;
     if (node.error == 0) {
         const std::span<const Search> laterSearches = std::span(searches_).subspan(1);
-        all = DirListing::read(node.fd.get(), node.path, node.status,
-                               node.parentKnown ? &node.parent : nullptr,
-                               DirListing::Plan{&searches_.front(), laterSearches}, plain);
+        all = DirListing::read(
+            node.fd.get(), node.path, node.status, node.parentKnown ? &node.parent : nullptr,
+            DirListing::Plan{&searches_.front(), laterSearches, fillsBuffer_}, plain);
         later = all->examined();
     }
     node.fd = FileDescriptor();

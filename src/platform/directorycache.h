@@ -71,6 +71,7 @@ class DirectoryCache {
     int helperCount_;
     int descriptorBudget_;
     bool rootRead_ = false;
+    bool fillsBuffer_ = false;  // see DirListing::Plan
 
     mutable std::mutex mutex_;
     std::condition_variable work_;      // helpers wait for folders to read

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 
 namespace tunelet::platform {
 
@@ -61,6 +63,9 @@ bool isHiddenName(QByteArrayView name) {
 }
 
 constexpr std::size_t readBufferSize = 32 * 1024;
+// The largest record getdents64 gives: the longest name, its NUL, aligned to 8 bytes.
+constexpr std::size_t maxRecordSize =
+    (offsetof(dirent64, d_name) + NAME_MAX + 1 + 7) & ~std::size_t{7};
 
 }  // namespace
 
@@ -97,6 +102,9 @@ std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir, cons
             const auto* d = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += d->d_reclen;
             listing->add(fd, *d, parent, plan, plain);
+        }
+        if (plan.fillsBuffer && buffer.size() - static_cast<std::size_t>(got) >= maxRecordSize) {
+            break;
         }
     }
     return listing;

@@ -38,6 +38,10 @@ class DirListing {
         const Search* walk = nullptr;
         // Other entries these searches select have their status read at once.
         std::span<const Search> examine;
+        // The filesystem fills a listing buffer until it is full or the folder ends (see
+        // fillsListingBuffer), so a buffer left with room for one more entry of any length ends
+        // the listing without asking again.
+        bool fillsBuffer = false;
     };
     // A subfolder the walk selects whose attribute set is exactly faDirectory, left open.
     struct Subfolder {

@@ -1,8 +1,10 @@
 #include "platform/filestatus.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -48,6 +50,22 @@ bool statusAt(int dirfd, const char* name, FileStatus& status) {
         status.mountIdKnown = mountIdFromHandle(dirfd, name, emptyPath, status.mountId);
     }
     return true;
+}
+
+bool fillsListingBuffer(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) {
+        return false;
+    }
+    switch (fs.f_type) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool onOtherMount(const FileStatus& entry, const FileStatus& folder) {

@@ -29,6 +29,11 @@ bool mountIdFromHandle(int dirfd, const char* name, int flags, std::uint64_t& id
 // same one. Mount IDs decide where the kernel gives them; otherwise the devices do.
 bool onOtherMount(const FileStatus& entry, const FileStatus& folder);
 
+// Whether the filesystem of fd is one whose listing (getdents) stops early only when the buffer
+// is full or the folder has ended, never on its own: ext2/3/4, XFS, Btrfs and tmpfs do. Network
+// and FUSE filesystems may stop sooner, and unknown ones are taken to.
+bool fillsListingBuffer(int fd);
+
 // A subfolder looked at through a descriptor of its own, so that its status and its contents are
 // those of the same folder.
 struct OpenedFolder {

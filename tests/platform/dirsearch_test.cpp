@@ -343,6 +343,11 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     makeFile(dir_ + "/dir/ro.mid", 0444);
     ASSERT_EQ(mkfifo((dir_ + "/dir/pipe.wav").constData(), 0644), 0);
     ASSERT_EQ(chmod((dir_ + "/rodir2").constData(), 0555), 0);
+    // A folder listed in several buffers of getdents, the last not full.
+    makeDir(dir_ + "/many");
+    for (int i = 0; i < 1500; ++i) {
+        makeFile(dir_ + "/many/" + QByteArray(60, 'n') + QByteArray::number(i) + ".mid");
+    }
     // More subfolders in one folder than the cache keeps open at once.
     makeDir(dir_ + "/wide");
     for (int i = 0; i < 300; ++i) {
@@ -371,6 +376,9 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     EXPECT_NE(std::find(uncached.begin(), uncached.end(),
                         std::make_tuple(dir_ + "/wide/299", QByteArray("w.mid"), faArchive)),
               uncached.end());
+    EXPECT_EQ(std::count_if(uncached.begin(), uncached.end(),
+                            [&](const auto& seen) { return std::get<0>(seen) == dir_ + "/many"; }),
+              1500 + 1500 + 2);  // the walk's "*.*" search, the MIDI pass, "." and ".."
     chmod((dir_ + "/rodir2").constData(), 0755);
 }
 
