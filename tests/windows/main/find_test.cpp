@@ -82,6 +82,13 @@ class Tree {
     QList<QByteArray> readOnly_;
 };
 
+// A folder outside the tree, holding "out.mid", for links and mounts to lead to.
+QByteArray folderElsewhere(const QTemporaryDir& dir) {
+    const QByteArray path = QFile::encodeName(dir.path());
+    EXPECT_EQ(::close(::open((path + "/out.mid").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    return path;
+}
+
 // Runs Find over root with the given file type; returns what panel 0 showed, with the pauses
 // asked for in between.
 QStringList find(Windows& w, const QByteArray& root, int fileType) {
@@ -222,8 +229,7 @@ TEST(FindCommand, WalksTheRootThenEachFolderBeforeItsSubfolders) {
 TEST(FindCommand, TakesOnlyPlainFoldersAndPlainFiles) {
     Tree tree;
     QTemporaryDir elsewhere;
-    const QByteArray outside = QFile::encodeName(elsewhere.path());
-    ASSERT_EQ(::close(::open((outside + "/out.mid").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    const QByteArray outside = folderElsewhere(elsewhere);
     tree.file("ok.mid");
     tree.file(".hidden.mid");
     tree.file("ro.mid", 0444);
@@ -266,8 +272,7 @@ TEST(FindCommand, TakesOnlyPlainFoldersAndPlainFiles) {
 TEST(FindCommand, PassesOverBindMountsOfTheSameFilesystem) {
     Tree tree;
     QTemporaryDir elsewhere;
-    const QByteArray outside = QFile::encodeName(elsewhere.path());
-    ASSERT_EQ(::close(::open((outside + "/out.mid").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    const QByteArray outside = folderElsewhere(elsewhere);
     tree.file("song.mid");
     tree.folder("in");
     tree.file("in/a.wav");
