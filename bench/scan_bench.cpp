@@ -1,8 +1,8 @@
 // The Find command's scan without its window: list the folders of a tree, then search each of
 // them for MIDI files and then for WAV files. Prints the files found, one path a line, and the
-// time the scan took on standard error.
+// time the scan took on standard error: in all, and for the walk alone.
 //
-// Usage: scan_bench ROOT [--uncached]
+// Usage: scan_bench ROOT [--uncached | --helpers N]
 
 #include "platform/directorycache.h"
 #include "platform/dirsearch.h"
@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,12 @@ QByteArray joined(const QByteArray& dir, const QByteArray& name) {
 
 class Scanner {
   public:
-    explicit Scanner(bool cached) : cached_(cached) {}
+    Scanner(bool cached, int helpers)
+        : cached_(cached),
+          cache_({{NamePattern("*.*"), faDirectory},
+                  {NamePattern("*.mid"), faAnyFile},
+                  {NamePattern("*.wav"), faAnyFile}},
+                 helpers) {}
 
     int find(const QByteArray& pattern, int mask, SearchRec& rec) {
         return cached_ ? FindFirst(cache_, pattern, mask, rec) : FindFirst(pattern, mask, rec);
@@ -76,13 +82,17 @@ class Scanner {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [--uncached]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ROOT [--uncached | --helpers N]\n", argv[0]);
         return 2;
     }
     const bool cached = !(argc > 2 && std::strcmp(argv[2], "--uncached") == 0);
+    const int helpers = argc > 3 && std::strcmp(argv[2], "--helpers") == 0
+                            ? std::atoi(argv[3])
+                            : DirectoryCache::defaultHelpers();
     const auto start = std::chrono::steady_clock::now();
-    Scanner scanner(cached);
+    Scanner scanner(cached, helpers);
     const QList<QByteArray> folders = scanner.folders(QByteArray(argv[1]));
+    const std::chrono::duration<double> walk = std::chrono::steady_clock::now() - start;
     QList<QByteArray> found;
     scanner.pass(folders, "*.mid", found);
     scanner.pass(folders, "*.wav", found);
@@ -91,8 +101,8 @@ int main(int argc, char** argv) {
         std::fwrite(path.constData(), 1, static_cast<std::size_t>(path.size()), stdout);
         std::fputc('\n', stdout);
     }
-    std::fprintf(stderr, "%s scan: %lld folders, %lld files, %.3f s\n",
+    std::fprintf(stderr, "%s scan: %lld folders, %lld files, %.3f s (walk %.3f s)\n",
                  cached ? "cached" : "uncached", static_cast<long long>(folders.size()),
-                 static_cast<long long>(found.size()), elapsed.count());
+                 static_cast<long long>(found.size()), elapsed.count(), walk.count());
     return 0;
 }

@@ -2,7 +2,7 @@
 # Times the Find command's scan (walk + MIDI pass + WAV pass, no window) against find(1) on a
 # generated tree of about 20,000 folders and 200,000 files, on a warm cache, and checks that
 # both found the same files.
-# Usage: bench/scan_bench.sh [build-dir] [runs]   (the build dir must have the scan_bench target)
+# Usage: bench/scan_bench.sh [build-dir] [runs] [tree]   (tree as for find_bench.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build}"
@@ -12,13 +12,8 @@ SCAN="$BUILD_DIR/bench/scan_bench"
 
 WORK=$(mktemp -d /tmp/tunelet-scan-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-ROOT="$WORK/tree"
-echo "Filesystem of the tree: $(df --output=source,fstype "$WORK" | tail -1)"
-echo "Generating the tree in $ROOT ..."
-python3 bench/make_tree.py "$ROOT"
-echo "$(find "$ROOT" -type d | wc -l) folders, $(find "$ROOT" -type f | wc -l) files"
-
 source bench/tree_common.sh
+prepare_root "${3:-library}"
 # Milliseconds of wall time of one run of the given command, output discarded.
 time_ms() {
     local start end
@@ -45,7 +40,7 @@ m_theirs=$(printf '%s\n' "${theirs[@]}" | median)
 m_uncached=$(printf '%s\n' "${uncached[@]}" | median)
 echo "median: scan $m_ours ms, find $m_theirs ms, uncached scan $m_uncached ms"
 awk -v a="$m_ours" -v b="$m_theirs" -v c="$m_uncached" \
-    'BEGIN { printf "ratio scan/find: %.2f (goal <= 0.60); uncached/find: %.2f\n", a / b, c / b }'
+    'BEGIN { printf "ratio scan/find: %.2f; uncached/find: %.2f\n", a / b, c / b }'
 
 "$SCAN" "$ROOT" 2>/dev/null >"$WORK/ours"
-check_same_files "$WORK/ours" scan
+check_same_files "$WORK/ours" scan "$(mountpoint -q "$ROOT" && echo live)"

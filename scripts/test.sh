@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, then runs the whole test suite: a normal build, then a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs the fuzz target briefly,
-# then the media engine's tests under ThreadSanitizer (clang).
+# then the tests of the code with threads of its own under ThreadSanitizer (clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -14,8 +14,9 @@ CC=clang CXX=clang++ scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTUNE
 (cd build-asan && ctest --output-on-failure --timeout 1800)
 
 # The audio, reader, preparer and relay threads against the window's: the media engine's tests
-# (label "media") alone, as the rest has no threads of its own.
+# (label "media"); the Find cache's helper threads: the directory search's tests (label
+# "search"). The rest has no threads of its own.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNELET_WERROR=ON \
     -DTUNELET_TSAN=ON -DTUNELET_BENCH=OFF >/dev/null
-cmake --build build-tsan --target media_tests --parallel "$(nproc)"
-(cd build-tsan && ctest --output-on-failure --timeout 1800 -L media)
+cmake --build build-tsan --target media_tests search_tests --parallel "$(nproc)"
+(cd build-tsan && ctest --output-on-failure --timeout 1800 -L 'media|search')

@@ -1,72 +1,347 @@
 #include "platform/directorycache.h"
 
-#include "platform/dirlisting.h"
+#include "platform/dirsearch.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <system_error>
 
 namespace tunelet::platform {
 
 namespace {
 
-// Bounds the descriptors held however deep the tree; deeper folders are opened by path.
-constexpr std::size_t maxOpenFolders = 32;
+// Folders read ahead of the walk are held in full until it gets to them; this bounds them.
+constexpr int readAheadFolders = 1024;
+constexpr int maxHelpers = 4;
 
-bool isAncestor(const QByteArray& ancestor, const QByteArray& path) {
-    return path.size() > ancestor.size() && path.startsWith(ancestor) &&
-           (ancestor.endsWith('/') || path[ancestor.size()] == '/');
+QByteArrayView normalized(QByteArrayView dir) {
+    while (dir.size() > 1 && dir.back() == '/') {
+        dir.chop(1);
+    }
+    return dir;
+}
+
+// Folders waiting to be read keep their descriptors, up to a share of what the process may open.
+int descriptorBudget() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 256;
+    }
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 256));
 }
 
 }  // namespace
 
-std::shared_ptr<DirListing> DirectoryCache::take(const QByteArray& dir, const NamePattern& pattern,
-                                                 int mask, int& error) {
-    auto it = folders_.find(dir);
-    if (it == folders_.end()) {
-        std::shared_ptr<DirListing> listing = read(dir, pattern, mask, error);
-        if (listing && searchesPerFolder_ > 1) {
-            folders_.insert(dir, Folder{listing, 1});
-        }
-        return listing;
+struct DirectoryCache::Node {
+    enum State : int { Queued, Reading, Ready };
+
+    QByteArray path;
+    std::atomic<int> state{Queued};
+    FileDescriptor fd;  // open for reading while queued; invalid: opened by path when read
+    FileStatus status;
+    FileStatus parent;
+    bool parentKnown = false;
+    // Set by the reader before the state turns Ready.
+    int error = 0;
+    std::shared_ptr<DirListing> all;    // every entry, for the first search
+    std::shared_ptr<DirListing> later;  // what the later searches select; null: nothing
+};
+
+DirectoryCache::DirectoryCache(std::vector<Search> searches, int helpers)
+    : searches_(std::move(searches)),
+      helperCount_(std::clamp(helpers, 0, maxHelpers)),
+      descriptorBudget_(descriptorBudget()),
+      cursors_(searches_.empty() ? 0 : searches_.size() - 1, 0) {}
+
+DirectoryCache::~DirectoryCache() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    std::shared_ptr<DirListing> listing = it->listing;
-    if (++it->searches >= searchesPerFolder_) {
-        folders_.erase(it);
+    work_.notify_all();
+    for (std::thread& helper : helpers_) {
+        helper.join();
     }
-    return listing;
 }
 
-std::shared_ptr<DirListing> DirectoryCache::read(const QByteArray& dir, const NamePattern& pattern,
+int DirectoryCache::defaultHelpers() {
+    // The caller reads folders too, whenever it would otherwise wait: one core is its own.
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, maxHelpers);
+}
+
+qsizetype DirectoryCache::size() const {
+    const std::lock_guard lock(mutex_);
+    return nodes_.size() + static_cast<qsizetype>(served_.size());
+}
+
+std::shared_ptr<DirListing> DirectoryCache::take(QByteArrayView dir, QByteArrayView pattern,
                                                  int mask, int& error) {
-    while (!openFolders_.empty() && !isAncestor(openFolders_.back().path, dir)) {
-        openFolders_.pop_back();
+    const QByteArrayView key = normalized(dir);
+    const Search* found = announced(pattern, mask);
+    const std::size_t search =
+        found != nullptr ? static_cast<std::size_t>(found - searches_.data()) : searches_.size();
+    if (search == 0 && !searches_.empty()) {
+        return takeFirst(key.toByteArray(), error);
     }
-    const qsizetype slash = dir.lastIndexOf('/');
-    const QByteArray name = dir.mid(slash + 1);
-    // A path open() would refuse stays refused, so that cached and uncached searches agree.
-    const bool fromParent = dir.size() < PATH_MAX && !openFolders_.empty() && !name.isEmpty() &&
-                            name != "." && name != ".." &&
-                            dir.left(slash) == openFolders_.back().path;
-    FileDescriptor fd(fromParent ? openat(openFolders_.back().fd.get(), name.constData(),
-                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
+    std::shared_ptr<DirListing> listing;
+    if (search < searches_.size() && takeLater(search, key, listing, error)) {
+        return listing;
+    }
+    return DirListing::read(dir.toByteArray(), Search{NamePattern(pattern.toByteArray()), mask},
+                            error);
+}
+
+const Search* DirectoryCache::announced(QByteArrayView pattern, int mask) const {
+    const auto it = std::find_if(searches_.begin(), searches_.end(), [&](const Search& s) {
+        return s.pattern.text() == pattern && s.mask == mask;
+    });
+    return it != searches_.end() ? &*it : nullptr;
+}
+
+std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int& error) {
+    NodePtr node;
+    {
+        const std::lock_guard lock(mutex_);
+        node = nodes_.take(dir);
+    }
+    if (node) {
+        claimOrAwait(*node);
+    } else if (!rootRead_) {
+        node = readRoot(dir, error);
+        if (!node) {
+            return nullptr;
+        }
+    } else {
+        // Not a folder the walk found: read it, but nothing below it ahead.
+        return DirListing::read(dir, searches_.front(), error);
+    }
+    std::shared_ptr<DirListing> all;
+    bool room = false;  // whether helpers held back by the read-ahead limit may go on
+    {
+        const std::lock_guard lock(mutex_);
+        served_.push_back(Served{node->path, std::move(node->later), node->error});
+        all = std::move(node->all);
+        if (all) {
+            room = unconsumed_-- == readAheadFolders;
+        }
+    }
+    if (room) {
+        work_.notify_all();
+    }
+    if (!all) {
+        error = node->error;
+    }
+    return all;
+}
+
+bool DirectoryCache::takeLater(std::size_t search, QByteArrayView dir,
+                               std::shared_ptr<DirListing>& listing, int& error) {
+    std::unique_lock lock(mutex_);
+    std::size_t& cursor = cursors_[search - 1];
+    if (cursor >= base_ && cursor - base_ < served_.size() && served_[cursor - base_].path == dir) {
+        const Served& folder = served_[cursor - base_];
+        listing = folder.later;
+        error = folder.error != 0 ? folder.error : ENOENT;
+        ++cursor;
+        const std::size_t passed = *std::min_element(cursors_.begin(), cursors_.end());
+        for (; base_ < passed && !served_.empty(); ++base_) {
+            served_.pop_front();
+        }
+        return true;
+    }
+    // Asked before the first search, or out of the walk's order.
+    const NodePtr node = nodes_.value(dir.toByteArray());
+    lock.unlock();
+    if (!node) {
+        return false;
+    }
+    claimOrAwait(*node);
+    lock.lock();
+    listing = node->later;
+    error = node->error != 0 ? node->error : ENOENT;
+    return true;
+}
+
+void DirectoryCache::claimOrAwait(Node& node) {
+    int expected = Node::Queued;
+    if (node.state.compare_exchange_strong(expected, Node::Reading)) {
+        read(node);  // the walk got here before a helper did
+    } else {
+        await(node);
+    }
+}
+
+DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& error) {
+    auto node = std::make_shared<Node>();
+    node->fd = FileDescriptor(open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!node->fd.valid() || !statusAt(node->fd.get(), "", node->status)) {
         error = errno;
         return nullptr;
     }
-    struct stat self {};
-    std::shared_ptr<DirListing> listing =
-        DirListing::read(fd.get(), dir, pattern, mask, error,
-                         fromParent ? &openFolders_.back().status : nullptr, self);
-    if (listing) {
-        if (openFolders_.size() >= maxOpenFolders) {
-            openFolders_.erase(openFolders_.begin());
+    rootRead_ = true;
+    // Every folder the walk reads lies on this one filesystem: no mount point is entered.
+    fillsBuffer_ = fillsListingBuffer(node->fd.get());
+    node->path = dir;
+    node->state = Node::Reading;
+    ++heldDescriptors_;
+    read(*node);
+    startHelpers();
+    return node;
+}
+
+void DirectoryCache::read(Node& node) {
+    if (node.fd.valid()) {
+        --heldDescriptors_;
+    } else {
+        // Left closed to stay within the budget: open it again, and make sure it is still the
+        // folder whose attributes the walk saw.
+        node.fd = FileDescriptor(
+            open(node.path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileStatus now;
+        if (!node.fd.valid() || !statusAt(node.fd.get(), "", now)) {
+            node.error = errno;
+        } else if (now.identity != node.status.identity) {
+            node.error = ENOENT;
         }
-        openFolders_.push_back(OpenFolder{dir, std::move(fd), self});
     }
-    return listing;
+    std::vector<DirListing::Subfolder> plain;
+    std::shared_ptr<DirListing> all;
+    std::shared_ptr<DirListing> later;
+    if (node.error == 0) {
+        const std::span<const Search> laterSearches = std::span(searches_).subspan(1);
+        all = DirListing::read(
+            node.fd.get(), node.path, node.status, node.parentKnown ? &node.parent : nullptr,
+            DirListing::Plan{&searches_.front(), laterSearches, fillsBuffer_}, plain);
+        later = all->examined();
+    }
+    node.fd = FileDescriptor();
+
+    std::vector<NodePtr> children;
+    children.reserve(plain.size());
+    for (DirListing::Subfolder& sub : plain) {
+        QByteArray path = joinPath(node.path, all->nameView(sub.entry));
+        if (path.size() >= PATH_MAX) {
+            continue;  // a search by this path is refused; the walk's will be too
+        }
+        auto child = std::make_shared<Node>();
+        child->path = std::move(path);
+        child->status = sub.folder.status;
+        child->parent = node.status;
+        child->parentKnown = true;
+        if (heldDescriptors_.load() < descriptorBudget_) {
+            child->fd = std::move(sub.folder.fd);
+            ++heldDescriptors_;
+        }
+        children.push_back(std::move(child));
+    }
+    bool awaited = false;
+    std::size_t idle = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        // Reversed, so that the first subfolder is read first, as the walk will ask for it.
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (!nodes_.contains((*it)->path)) {
+                nodes_.insert((*it)->path, *it);
+                queue_.push_back(*it);
+            }
+        }
+        node.all = std::move(all);
+        node.later = std::move(later);
+        if (node.all) {
+            ++unconsumed_;
+        }
+        node.state.store(Node::Ready);
+        awaited = awaiting_;
+        idle = static_cast<std::size_t>(idleHelpers_);
+    }
+    // Wake no more helpers than there is work for, and none that is busy: the one reading goes on
+    // with the next folder by itself, and a wake-up costs a switch on a core the readers need.
+    for (std::size_t i = 0; i < std::min(children.size(), idle); ++i) {
+        work_.notify_one();
+    }
+    if (awaited) {
+        done_.notify_all();
+    }
+}
+
+void DirectoryCache::ready(Node& node) {
+    {
+        const std::lock_guard lock(mutex_);
+        node.state.store(Node::Ready);
+    }
+    done_.notify_all();
+}
+
+void DirectoryCache::await(const Node& node) {
+    // Rather than wait idle for a helper, read the folder that comes next.
+    std::unique_lock lock(mutex_);
+    while (node.state.load() != Node::Ready) {
+        NodePtr next;
+        while (!next && !queue_.empty() && unconsumed_ < readAheadFolders) {
+            NodePtr top = std::move(queue_.back());
+            queue_.pop_back();
+            int expected = Node::Queued;
+            if (top->state.compare_exchange_strong(expected, Node::Reading)) {
+                next = std::move(top);
+            }
+        }
+        if (!next) {
+            awaiting_ = true;
+            done_.wait(lock, [&] { return node.state.load() == Node::Ready; });
+            awaiting_ = false;
+            return;
+        }
+        lock.unlock();
+        read(*next);
+        lock.lock();
+    }
+}
+
+void DirectoryCache::help() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idleHelpers_;
+        work_.wait(lock, [this] {
+            return stopping_ || (!queue_.empty() && unconsumed_ < readAheadFolders);
+        });
+        --idleHelpers_;
+        if (stopping_) {
+            return;
+        }
+        const NodePtr node = std::move(queue_.back());
+        queue_.pop_back();
+        int expected = Node::Queued;
+        if (!node->state.compare_exchange_strong(expected, Node::Reading)) {
+            continue;  // the walk is reading it itself
+        }
+        lock.unlock();
+        try {
+            read(*node);
+        } catch (...) {
+            // Out of memory on a helper: the walk finds the folder unreadable rather than the
+            // program ending.
+            node->error = ENOMEM;
+            ready(*node);
+        }
+        lock.lock();
+    }
+}
+
+void DirectoryCache::startHelpers() {
+    if (!helpers_.empty()) {
+        return;
+    }
+    try {
+        for (int i = 0; i < helperCount_; ++i) {
+            helpers_.emplace_back([this] { help(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: the walk reads what they do not.
+    }
 }
 
 }  // namespace tunelet::platform

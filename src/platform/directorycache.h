@@ -1,55 +1,96 @@
 #pragma once
 
-#include "platform/filedescriptor.h"
-#include "platform/namepattern.h"
+#include "platform/dirlisting.h"
 
 #include <QByteArray>
 #include <QHash>
 
-#include <sys/stat.h>
-
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tunelet::platform {
 
-class DirListing;
-
-// The folder listings of one Find, which searches each folder several times (once to walk the
-// tree, once per file type). A folder is read on its first search and forgotten on its
-// searchesPerFolder-th, so memory holds only folders that still have searches to come. A folder
-// searched more often than that is simply read again.
+// The folder listings of one Find, which walks a tree (one search of each folder for its
+// subfolders) and then searches every folder again, once per file type. Each folder is opened
+// and read once: the first search gets every entry, the later ones what they select, kept from
+// that read. While the caller works through one folder, helper threads read the folders it will
+// ask for next, in the order a walk asks for them.
+//
+// Only the caller's thread calls take(). Searches that were not announced, and a search asked a
+// second time, read the folder again.
 class DirectoryCache {
   public:
-    explicit DirectoryCache(int searchesPerFolder = 3) : searchesPerFolder_(searchesPerFolder) {}
+    // searches: what each folder will be asked, in this order. The first is the walk's: the
+    // folders read ahead are the subfolders it selects whose attribute set is exactly
+    // faDirectory. helpers: the number of helper threads (0: the caller reads every folder).
+    explicit DirectoryCache(std::vector<Search> searches, int helpers = defaultHelpers());
+    ~DirectoryCache();
+    DirectoryCache(const DirectoryCache&) = delete;
+    DirectoryCache& operator=(const DirectoryCache&) = delete;
 
-    // The listing of dir, or null with error set (an errno) when it cannot be read; a failed
-    // read is not remembered. pattern and mask describe the search asking, see DirListing::read.
-    std::shared_ptr<DirListing> take(const QByteArray& dir, const NamePattern& pattern, int mask,
+    // The listing of dir for the search (pattern, mask), or null with error set (an errno) when
+    // the folder cannot be read.
+    std::shared_ptr<DirListing> take(QByteArrayView dir, QByteArrayView pattern, int mask,
                                      int& error);
 
-    // How many folders are held now.
-    [[nodiscard]] qsizetype size() const { return folders_.size(); }
+    // The announced search with this pattern and mask, or null.
+    [[nodiscard]] const Search* announced(QByteArrayView pattern, int mask) const;
+
+    // How many folders are held now, read or waiting to be read.
+    [[nodiscard]] qsizetype size() const;
+
+    static int defaultHelpers();
 
   private:
-    struct Folder {
-        std::shared_ptr<DirListing> listing;
-        int searches = 0;
-    };
-    struct OpenFolder {
+    struct Node;
+    using NodePtr = std::shared_ptr<Node>;
+    // A folder whose first search is over: what the later ones select, in the walk's order.
+    struct Served {
         QByteArray path;
-        FileDescriptor fd;
-        struct stat status;
+        std::shared_ptr<DirListing> later;  // null: nothing for them
+        int error = 0;
     };
 
-    std::shared_ptr<DirListing> read(const QByteArray& dir, const NamePattern& pattern, int mask,
-                                     int& error);
+    std::shared_ptr<DirListing> takeFirst(const QByteArray& dir, int& error);
+    bool takeLater(std::size_t search, QByteArrayView dir, std::shared_ptr<DirListing>& listing,
+                   int& error);
+    NodePtr readRoot(const QByteArray& dir, int& error);
+    void claimOrAwait(Node& node);
+    void read(Node& node);
+    void ready(Node& node);
+    void await(const Node& node);
+    void help();
+    void startHelpers();
 
-    int searchesPerFolder_;
-    QHash<QByteArray, Folder> folders_;
-    // The last folders read that are ancestors of each other: a walk reads a folder's children
-    // next, and opening them relative to it saves resolving the whole path each time.
-    std::vector<OpenFolder> openFolders_;
+    std::vector<Search> searches_;
+    int helperCount_;
+    int descriptorBudget_;
+    bool rootRead_ = false;
+    bool fillsBuffer_ = false;  // see DirListing::Plan
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_;      // helpers wait for folders to read
+    std::condition_variable done_;      // the caller waits for a folder a helper reads
+    QHash<QByteArray, NodePtr> nodes_;  // folders whose first search is still to come
+    std::vector<NodePtr> queue_;        // the walk's next folder last
+    int unconsumed_ = 0;                // folders read whose first search is still to come
+    bool stopping_ = false;
+    bool awaiting_ = false;  // the caller waits on done_
+    int idleHelpers_ = 0;    // helpers waiting on work_
+    std::atomic<int> heldDescriptors_{0};
+    std::vector<std::thread> helpers_;
+
+    // The later searches go through the folders in the walk's order, each with a cursor; a
+    // folder is let go once every cursor has passed it. Indexes count from the first folder ever
+    // served, base_ being the first one still held.
+    std::deque<Served> served_;
+    std::size_t base_ = 0;
+    std::vector<std::size_t> cursors_;
 };
 
 }  // namespace tunelet::platform

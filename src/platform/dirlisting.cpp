@@ -9,7 +9,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 
 namespace tunelet::platform {
 
@@ -40,14 +43,16 @@ int typeAttributes(unsigned char type) {
     }
 }
 
-// The entry type comes from readdir (or an earlier lstat) and stays fixed, so the known bits
+// The entry type comes from the listing (or an earlier look) and stays fixed, so the known bits
 // are always a subset of the whole set even if the entry is replaced meanwhile.
-int attributesOf(const struct stat& st, int known, dev_t parentDevice) {
+int attributesOf(const FileStatus& status, int known, const FileStatus& folder) {
     int attr = known;
-    if ((known & faDirectory) != 0 && st.st_dev != parentDevice) {
+    // A folder on another mount is one the walk must not enter; a file bound over another is
+    // still a plain file.
+    if ((known & faDirectory) != 0 && onOtherMount(status, folder)) {
         attr |= faSymLink;
     }
-    if ((st.st_mode & S_IWUSR) == 0) {
+    if ((status.mode & S_IWUSR) == 0) {
         attr |= faReadOnly;
     }
     return attr;
@@ -58,31 +63,31 @@ bool isHiddenName(QByteArrayView name) {
 }
 
 constexpr std::size_t readBufferSize = 32 * 1024;
+// The largest record getdents64 gives: the longest name, its NUL, aligned to 8 bytes.
+constexpr std::size_t maxRecordSize =
+    (offsetof(dirent64, d_name) + NAME_MAX + 1 + 7) & ~std::size_t{7};
 
 }  // namespace
 
-std::shared_ptr<DirListing> DirListing::read(const QByteArray& dir, const NamePattern& pattern,
-                                             int mask, int& error) {
+std::shared_ptr<DirListing> DirListing::read(const QByteArray& dir, const Search& search,
+                                             int& error) {
     const FileDescriptor fd(open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
+    FileStatus self;
+    if (!fd.valid() || !statusAt(fd.get(), "", self)) {
         error = errno;
         return nullptr;
     }
-    struct stat self {};
-    return read(fd.get(), dir, pattern, mask, error, nullptr, self);
+    std::vector<Subfolder> unused;
+    return read(fd.get(), dir, self, nullptr, Plan{nullptr, std::span(&search, 1)}, unused);
 }
 
-std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir,
-                                             const NamePattern& pattern, int mask, int& error,
-                                             const struct stat* parent, struct stat& self) {
-    // getdents64 rather than readdir: opendir costs an extra fstat per folder, and this runs
-    // once for every folder of a volume.
-    if (fstat(fd, &self) != 0) {
-        error = errno;
-        return nullptr;
-    }
-    std::shared_ptr<DirListing> listing(new DirListing(dir));
-    listing->device_ = self.st_dev;
+std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir, const FileStatus& self,
+                                             const FileStatus* parent, const Plan& plan,
+                                             std::vector<Subfolder>& plain) {
+    // One allocation with its control block: a Find makes one for every folder.
+    auto listing = std::make_shared<DirListing>(Made{}, dir, self);
+    // getdents64 rather than readdir: opendir costs an extra status call per folder, and this
+    // runs once for every folder of a volume.
     thread_local std::vector<char> buffer(readBufferSize);
     for (;;) {
         const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
@@ -90,79 +95,113 @@ std::shared_ptr<DirListing> DirListing::read(int fd, const QByteArray& dir,
         if (got <= 0) {
             break;
         }
+        // Records of at least 20 bytes each, names included: room enough, without regrowing.
+        listing->names_.reserve(listing->names_.size() + got);
+        listing->entries_.reserve(listing->entries_.size() + static_cast<std::size_t>(got) / 20);
         for (ssize_t at = 0; at < got;) {
             const auto* d = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += d->d_reclen;
-            listing->add(fd, self, parent, *d, pattern, mask);
+            listing->add(fd, *d, parent, plan, plain);
+        }
+        if (plan.fillsBuffer && buffer.size() - static_cast<std::size_t>(got) >= maxRecordSize) {
+            break;
         }
     }
     return listing;
 }
 
-void DirListing::add(int fd, const struct stat& self, const struct stat* parent, const dirent64& d,
-                     const NamePattern& pattern, int mask) {
+void DirListing::add(int fd, const dirent64& d, const FileStatus* parent, const Plan& plan,
+                     std::vector<Subfolder>& plain) {
     const QByteArrayView name(d.d_name);
     Entry entry{static_cast<std::uint32_t>(names_.size()),
-                static_cast<std::uint32_t>(name.size()),
+                static_cast<std::uint16_t>(name.size()),
+                false,
                 isHiddenName(name) ? faHidden : 0,
                 -1,
                 {}};
     names_.append(name);
-    const bool unknownType = d.d_type == DT_UNKNOWN;
-    entry.known |= unknownType ? 0 : typeAttributes(d.d_type);
-    if (name == ".") {
-        // The folder itself: its fstat is at hand.
+    auto examine = [&] {
+        entry.examined = std::any_of(plan.examine.begin(), plan.examine.end(),
+                                     [&](const Search& s) { return selects(entry, s); });
+    };
+    if (name == "." || name == "..") {
         entry.known = faDirectory;
-        entry.full = attributesOf(self, entry.known, self.st_dev);
-    } else if (name == ".." && parent != nullptr) {
-        entry.known = faDirectory;
-        entry.full = attributesOf(*parent, entry.known, self.st_dev);
-    } else if (unknownType || (d.d_type != DT_REG && (entry.known & maskableBits & ~mask) == 0 &&
-                               pattern.matches(name))) {
-        struct stat st {};
-        if (fstatat(fd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (unknownType) {
-                entry.known |= typeAttributes(st.st_mode);
+        const FileStatus* status = name == "." ? &self_ : parent;
+        if (status != nullptr) {
+            setStatus(entry, *status);
+        }
+        examine();
+        entries_.push_back(entry);
+        return;
+    }
+    FileStatus status;
+    bool looked = false;
+    if (d.d_type == DT_UNKNOWN) {
+        looked = statusAt(fd, d.d_name, status);
+        // Gone already: certainly not a file or folder to use.
+        entry.known |= looked ? typeAttributes(status.mode) : faSysFile;
+    } else {
+        entry.known |= typeAttributes(d.d_type);
+    }
+    examine();
+    if ((entry.known & faDirectory) != 0 && plan.walk != nullptr && selects(entry, *plan.walk)) {
+        OpenedFolder sub = openSubfolder(fd, d.d_name, self_);
+        if (sub.found) {
+            setStatus(entry, sub.status);
+            if (entry.full == faDirectory && sub.fd.valid()) {
+                plain.push_back({entries_.size(), std::move(sub)});
             }
-            entry.full = attributesOf(st, entry.known, self.st_dev);
-            entry.identity = {st.st_dev, st.st_ino};
-        } else if (unknownType) {
-            entry.known |= faSysFile;  // gone already: certainly not a file or folder to use
+        }
+    } else if (looked || entry.examined) {
+        if (looked || statusAt(fd, d.d_name, status)) {
+            setStatus(entry, status);
         }
     }
     entries_.push_back(entry);
+}
+
+void DirListing::setStatus(Entry& entry, const FileStatus& status) const {
+    entry.full = attributesOf(status, entry.known, self_);
+    entry.identity = status.identity;
+}
+
+std::shared_ptr<DirListing> DirListing::examined() const {
+    std::shared_ptr<DirListing> copy;
+    for (const Entry& entry : entries_) {
+        if (entry.examined) {
+            if (!copy) {
+                copy = std::make_shared<DirListing>(Made{}, dir_, self_);
+            }
+            Entry kept = entry;
+            kept.offset = static_cast<std::uint32_t>(copy->names_.size());
+            copy->names_.append(view(entry));
+            copy->entries_.push_back(kept);
+        }
+    }
+    return copy;
 }
 
 QByteArrayView DirListing::view(const Entry& entry) const {
     return QByteArrayView(names_.constData() + entry.offset, entry.length);
 }
 
-QByteArray DirListing::name(std::size_t i) const {
-    return view(entries_[i]).toByteArray();
-}
-
 int DirListing::attributes(std::size_t i) {
     Entry& entry = entries_[i];
     if (entry.full < 0) {
-        QByteArray path = dir_;
-        if (!path.endsWith('/')) {
-            path += '/';
-        }
-        path += view(entry);
-        struct stat st {};
-        bool found = lstat(path.constData(), &st) == 0;
+        const QByteArray path = joinPath(dir_, view(entry));
+        FileStatus status;
+        bool found = statusAt(AT_FDCWD, path.constData(), status);
         if (!found && errno == ENAMETOOLONG) {
-            // The folder fits a path but the file's name takes it over the limit: ask the folder.
-            const int fd = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0) {
-                const QByteArray name = view(entry).toByteArray();
-                found = fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-                ::close(fd);
+            // The folder fits a path but the entry's name takes it over the limit: ask the folder.
+            const FileDescriptor fd(::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (fd.valid()) {
+                found = statusAt(fd.get(), view(entry).toByteArray().constData(), status);
             }
         }
-        entry.full = found ? attributesOf(st, entry.known, device_) : entry.known;
         if (found) {
-            entry.identity = {st.st_dev, st.st_ino};
+            setStatus(entry, status);
+        } else {
+            entry.full = entry.known;
         }
     }
     return entry.full;
@@ -173,9 +212,12 @@ FileIdentity DirListing::identity(std::size_t i) {
     return entries_[i].identity;
 }
 
-bool DirListing::selected(std::size_t i, const NamePattern& pattern, int mask) const {
-    const Entry& entry = entries_[i];
-    return (entry.known & maskableBits & ~mask) == 0 && pattern.matches(view(entry));
+bool DirListing::selects(const Entry& entry, const Search& search) const {
+    return (entry.known & maskableBits & ~search.mask) == 0 && search.pattern.matches(view(entry));
+}
+
+bool DirListing::selected(std::size_t i, const Search& search) const {
+    return selects(entries_[i], search);
 }
 
 }  // namespace tunelet::platform

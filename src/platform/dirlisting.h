@@ -1,65 +1,100 @@
 #pragma once
 
-#include "platform/fileidentity.h"
+#include "platform/filestatus.h"
 #include "platform/namepattern.h"
 
 #include <QByteArray>
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace tunelet::platform {
 
+// What one search of a folder returns: the names its pattern matches, less the entries carrying
+// a hidden, system, volume-label or directory bit that its mask does not name.
+struct Search {
+    NamePattern pattern;
+    int mask = 0;
+};
+
 // Every entry of one folder in the order the filesystem gave them, read in one pass. Attributes
-// that the entry type cannot tell (read-only, mount point) cost an lstat, so they are looked up
-// only for entries somebody asks about, and remembered.
+// that the entry type cannot tell (read-only, mount point) cost a status call, so they are
+// looked up while the folder is open only for the entries a caller will ask about; any other is
+// looked up by path when asked, and remembered.
 class DirListing {
+    struct Made {};  // only the reads make a listing
+
   public:
-    // Reads dir. Entries that a search by (pattern, mask) will return are examined while the
-    // folder is open, which is cheaper than by path later; regular files are left for later
-    // because callers rarely need all of them. Returns null and sets error (an errno) on failure.
-    static std::shared_ptr<DirListing> read(const QByteArray& dir, const NamePattern& pattern,
-                                            int mask, int& error);
-    // The same from a folder already open; fd stays open. parent, when known, is the lstat of
-    // the folder's parent and saves looking up "..". self receives the folder's own fstat.
-    static std::shared_ptr<DirListing> read(int fd, const QByteArray& dir,
-                                            const NamePattern& pattern, int mask, int& error,
-                                            const struct stat* parent, struct stat& self);
+    DirListing(Made, QByteArray dir, const FileStatus& self) : dir_(std::move(dir)), self_(self) {}
+
+    // What a read looks at while the folder is open.
+    struct Plan {
+        // Subfolders this search selects are opened, and their attributes read through the
+        // descriptor; null: none are.
+        const Search* walk = nullptr;
+        // Other entries these searches select have their status read at once.
+        std::span<const Search> examine;
+        // The filesystem fills a listing buffer until it is full or the folder ends (see
+        // fillsListingBuffer), so a buffer left with room for one more entry of any length ends
+        // the listing without asking again.
+        bool fillsBuffer = false;
+    };
+    // A subfolder the walk selects whose attribute set is exactly faDirectory, left open.
+    struct Subfolder {
+        std::size_t entry;
+        OpenedFolder folder;
+    };
+
+    // Reads dir by path for one search. Returns null and sets error (an errno) on failure.
+    static std::shared_ptr<DirListing> read(const QByteArray& dir, const Search& search,
+                                            int& error);
+    // Reads the folder open as fd (which stays open; its position moves to the end). self is its
+    // status; parent, when known, the status of its parent. Plain subfolders the plan opens are
+    // appended to plain, in listing order.
+    static std::shared_ptr<DirListing> read(int fd, const QByteArray& dir, const FileStatus& self,
+                                            const FileStatus* parent, const Plan& plan,
+                                            std::vector<Subfolder>& plain);
+
+    // A copy holding only the entries the read's examine searches selected, with what was
+    // looked up about them; null when there are none.
+    [[nodiscard]] std::shared_ptr<DirListing> examined() const;
 
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
-    [[nodiscard]] QByteArray name(std::size_t i) const;
+    [[nodiscard]] QByteArray name(std::size_t i) const { return view(entries_[i]).toByteArray(); }
+    [[nodiscard]] QByteArrayView nameView(std::size_t i) const { return view(entries_[i]); }
     // The bits the entry type and name give: hidden, system, directory, archive, link.
     [[nodiscard]] int knownAttributes(std::size_t i) const { return entries_[i].known; }
-    // The whole set; may lstat the entry once.
+    // The whole set; may look the entry up once.
     [[nodiscard]] int attributes(std::size_t i);
-    // The device and inode the lstat behind attributes() found; unknown when it found nothing.
+    // The device and inode of the status behind attributes(); unknown when it found nothing.
     [[nodiscard]] FileIdentity identity(std::size_t i);
-    // Whether a search with this pattern and mask returns entry i.
-    [[nodiscard]] bool selected(std::size_t i, const NamePattern& pattern, int mask) const;
+    // Whether the search returns entry i.
+    [[nodiscard]] bool selected(std::size_t i, const Search& search) const;
 
   private:
     // Names live in one buffer: a folder of thousands of files costs one allocation, not one
     // per name.
     struct Entry {
         std::uint32_t offset = 0;
-        std::uint32_t length = 0;
+        std::uint16_t length = 0;  // a name has at most 255 bytes
+        bool examined = false;     // selected by one of the plan's examine searches
         int known = 0;
         int full = -1;  // -1 until looked up
         FileIdentity identity;
     };
 
-    explicit DirListing(QByteArray dir) : dir_(std::move(dir)) {}
-    void add(int fd, const struct stat& self, const struct stat* parent, const dirent64& d,
-             const NamePattern& pattern, int mask);
+    void add(int fd, const dirent64& d, const FileStatus* parent, const Plan& plan,
+             std::vector<Subfolder>& plain);
+    void setStatus(Entry& entry, const FileStatus& status) const;
+    [[nodiscard]] bool selects(const Entry& entry, const Search& search) const;
     [[nodiscard]] QByteArrayView view(const Entry& entry) const;
 
     QByteArray dir_;
-    dev_t device_ = 0;
+    FileStatus self_;
     QByteArray names_;
     std::vector<Entry> entries_;
 };

@@ -10,17 +10,19 @@ namespace tunelet::platform {
 
 namespace {
 
+// Views into the pattern: a Find splits one for every folder and pass.
 struct SplitPattern {
-    QByteArray dir;
-    QByteArray name;
+    QByteArrayView dir;
+    QByteArrayView name;
 };
 
 SplitPattern split(const QByteArray& pattern) {
     const qsizetype slash = pattern.lastIndexOf('/');
+    const QByteArrayView whole(pattern);
     if (slash < 0) {
-        return {QByteArrayLiteral("."), pattern};
+        return {".", whole};
     }
-    return {slash == 0 ? QByteArrayLiteral("/") : pattern.left(slash), pattern.mid(slash + 1)};
+    return {slash == 0 ? QByteArrayView("/") : whole.first(slash), whole.sliced(slash + 1)};
 }
 
 }  // namespace
@@ -52,10 +54,9 @@ bool SearchRec::attrIs(int set) const {
     return listing_->attributes(index_) == set;
 }
 
-int SearchRec::start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask) {
+int SearchRec::start(std::shared_ptr<DirListing> listing, Search search) {
     listing_ = std::move(listing);
-    pattern_ = NamePattern(pattern);
-    mask_ = mask;
+    search_ = std::move(search);
     return advance(0);
 }
 
@@ -64,7 +65,7 @@ int SearchRec::advance(std::size_t from) {
         return ENOENT;
     }
     for (index_ = from; index_ < listing_->size(); ++index_) {
-        if (listing_->selected(index_, pattern_, mask_)) {
+        if (listing_->selected(index_, search_)) {
             return 0;
         }
     }
@@ -76,24 +77,26 @@ int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec) {
     FindClose(rec);
     const SplitPattern parts = split(pattern);
     int error = 0;
-    std::shared_ptr<DirListing> listing =
-        DirListing::read(parts.dir, NamePattern(parts.name), mask, error);
+    Search search{NamePattern(parts.name.toByteArray()), mask};
+    std::shared_ptr<DirListing> listing = DirListing::read(parts.dir.toByteArray(), search, error);
     if (!listing) {
         return error;
     }
-    return rec.start(std::move(listing), parts.name, mask);
+    return rec.start(std::move(listing), std::move(search));
 }
 
 int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec) {
     FindClose(rec);
     const SplitPattern parts = split(pattern);
     int error = 0;
-    std::shared_ptr<DirListing> listing =
-        cache.take(parts.dir, NamePattern(parts.name), mask, error);
+    std::shared_ptr<DirListing> listing = cache.take(parts.dir, parts.name, mask, error);
     if (!listing) {
         return error;
     }
-    return rec.start(std::move(listing), parts.name, mask);
+    const Search* announced = cache.announced(parts.name, mask);
+    return rec.start(std::move(listing), announced != nullptr
+                                             ? *announced
+                                             : Search{NamePattern(parts.name.toByteArray()), mask});
 }
 
 int FindNext(SearchRec& rec) {
@@ -103,6 +106,17 @@ int FindNext(SearchRec& rec) {
 void FindClose(SearchRec& rec) {
     rec.listing_.reset();
     rec.index_ = 0;
+}
+
+QByteArray joinPath(const QByteArray& dir, QByteArrayView name) {
+    const bool slash = !dir.endsWith('/');
+    QByteArray path;
+    path.reserve(dir.size() + (slash ? 1 : 0) + name.size());
+    path.append(dir);
+    if (slash) {
+        path.append('/');
+    }
+    return path.append(name);
 }
 
 }  // namespace tunelet::platform

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/dirlisting.h"
 #include "platform/fileidentity.h"
-#include "platform/namepattern.h"
 
 #include <QByteArray>
 
@@ -10,7 +10,6 @@
 
 namespace tunelet::platform {
 
-class DirListing;
 class DirectoryCache;
 
 inline constexpr int faReadOnly = 1;  // the owner's write bit is clear
@@ -19,7 +18,7 @@ inline constexpr int faSysFile = 4;   // neither a regular file nor a folder
 inline constexpr int faVolumeID = 8;  // never set
 inline constexpr int faDirectory = 16;
 inline constexpr int faArchive = 32;    // a regular file
-inline constexpr int faSymLink = 1024;  // a symbolic link, or a mount point
+inline constexpr int faSymLink = 1024;  // a symbolic link, or a folder that is a mount point
 inline constexpr int faAnyFile = 63;
 
 // One search in progress. Entries are examined without following symbolic links, so a link
@@ -49,12 +48,11 @@ class SearchRec {
     friend int FindNext(SearchRec&);
     friend void FindClose(SearchRec&);
 
-    int start(std::shared_ptr<DirListing> listing, const QByteArray& pattern, int mask);
+    int start(std::shared_ptr<DirListing> listing, Search search);
     int advance(std::size_t from);
 
     std::shared_ptr<DirListing> listing_;
-    NamePattern pattern_;
-    int mask_ = 0;
+    Search search_;
     std::size_t index_ = 0;
 };
 
@@ -63,12 +61,15 @@ class SearchRec {
 // folder cannot be read. An entry is left out when it carries faHidden, faSysFile, faVolumeID or
 // faDirectory and mask does not. Entries come in the order the filesystem lists them.
 int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec);
-// The same, but the folder's listing comes from cache when an earlier search of this Find read
-// it, so walking the tree and then searching each folder again reads each folder once.
+// The same, but the folder's listing comes from cache, which reads each folder of a Find once.
 int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec);
 // Moves rec to the next selected entry: 0, or ENOENT when there is none.
 int FindNext(SearchRec& rec);
 // Ends the search. Safe after a failed FindFirst and when called twice.
 void FindClose(SearchRec& rec);
+
+// dir, then "/" unless dir ends in one, then name; sized exactly, for a scan holds the path of
+// every folder of a volume.
+QByteArray joinPath(const QByteArray& dir, QByteArrayView name);
 
 }  // namespace tunelet::platform

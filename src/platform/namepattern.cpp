@@ -1,5 +1,6 @@
 #include "platform/namepattern.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tunelet::platform {
@@ -44,9 +45,32 @@ NamePattern::NamePattern(QByteArray pattern) : pattern_(std::move(pattern)) {
     if (hasDotStar_) {
         stem_ = pattern_.left(pattern_.size() - 2);
     }
+    const QByteArrayView rest =
+        QByteArrayView(pattern_).sliced(std::min<qsizetype>(1, pattern_.size()));
+    if (pattern_ == "*" || pattern_ == "*.*") {
+        shape_ = Shape::Everything;
+    } else if (pattern_.startsWith('*') && !rest.contains('*') && !rest.contains('?')) {
+        shape_ = Shape::Suffix;
+    }
 }
 
 bool NamePattern::matches(QByteArrayView name) const {
+    if (shape_ == Shape::Everything) {
+        return true;
+    }
+    if (shape_ == Shape::Suffix) {
+        const qsizetype length = pattern_.size() - 1;
+        if (name.size() < length) {
+            return false;
+        }
+        const char* tail = name.data() + (name.size() - length);
+        for (qsizetype i = 0; i < length; ++i) {
+            if (fold(tail[i]) != fold(pattern_[i + 1])) {
+                return false;
+            }
+        }
+        return true;
+    }
     if (hasDotStar_ && !name.contains('.') && wildcardMatch(stem_, name)) {
         return true;
     }

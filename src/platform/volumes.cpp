@@ -61,6 +61,12 @@ bool isPseudo(const Volume& v) {
     return false;
 }
 
+// Whether path is folder or lies below it.
+bool isWithin(const QByteArray& path, const QByteArray& folder) {
+    return path.startsWith(folder) &&
+           (path.size() == folder.size() || folder.endsWith('/') || path[folder.size()] == '/');
+}
+
 QString fallbackLabel(const QByteArray& mountPoint) {
     const qsizetype slash = mountPoint.lastIndexOf('/');
     const QByteArray last = mountPoint.mid(slash + 1);
@@ -111,7 +117,8 @@ std::vector<Volume> parseMountInfo(const QByteArray& text) {
             continue;
         }
         mounts.push_back(Volume{unescapeOctal(fields[4]), QString(), fields[dash + 1],
-                                unescapeOctal(fields[dash + 2])});
+                                unescapeOctal(fields[dash + 2]), fields[2],
+                                unescapeOctal(fields[3])});
     }
     return mounts;
 }
@@ -126,6 +133,14 @@ std::vector<Volume> selectVolumes(const std::vector<Volume>& mounts) {
             volumes.erase(same);
         }
         volumes.push_back(mount);
+    }
+    // A bind mount comes after the mount it shows part of; btrfs subvolumes share a device too,
+    // but neither lies inside the other.
+    for (auto it = volumes.begin(); it != volumes.end();) {
+        const bool bound = std::any_of(volumes.begin(), it, [&](const Volume& earlier) {
+            return earlier.device == it->device && isWithin(it->root, earlier.root);
+        });
+        it = bound ? volumes.erase(it) : it + 1;
     }
     std::erase_if(volumes, isPseudo);
     for (Volume& v : volumes) {
@@ -170,10 +185,7 @@ QByteArray volumeOf(const QByteArray& resolvedPath, const std::vector<Volume>& m
     QByteArray best = "/";
     for (const Volume& mount : mounts) {
         const QByteArray& point = mount.mountPoint;
-        if (point.size() <= best.size() || !resolvedPath.startsWith(point)) {
-            continue;
-        }
-        if (resolvedPath.size() == point.size() || resolvedPath.at(point.size()) == '/') {
+        if (point.size() > best.size() && isWithin(resolvedPath, point)) {
             best = point;
         }
     }

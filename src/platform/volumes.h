@@ -12,6 +12,8 @@ struct Volume {
     QString label;          // for display
     QByteArray fsType;
     QByteArray source;  // the device or whatever the filesystem was mounted from
+    QByteArray device;  // "major:minor" of the filesystem
+    QByteArray root;    // the folder of the filesystem mounted here: "/" unless a bind mount's
 };
 
 // Every mount of a /proc/<pid>/mountinfo text, in its order, with no label.
@@ -19,6 +21,8 @@ std::vector<Volume> parseMountInfo(const QByteArray& text);
 
 // The mounts a user would call drives: real filesystems, not kernel interfaces, RAM disks
 // (except a root in RAM) or snap packages. A mount point mounted over keeps only its top mount.
+// A bind mount showing part of a filesystem already listed is left out: its files are on that
+// volume, and a scan of either would find them.
 // Sorted with "/" first, then by mount point; labelled with the mount point's last component.
 std::vector<Volume> selectVolumes(const std::vector<Volume>& mounts);
 

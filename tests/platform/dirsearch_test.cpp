@@ -1,5 +1,7 @@
 #include "platform/dirsearch.h"
 #include "platform/directorycache.h"
+#include "platform/filestatus.h"
+#include "support/testmounts.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,6 +26,15 @@ struct Found {
     QByteArray name;
     int attr;
 };
+
+// The searches a cache is told each folder will get, in order.
+std::vector<Search> announce(std::initializer_list<std::pair<const char*, int>> searches) {
+    std::vector<Search> out;
+    for (const auto& [pattern, mask] : searches) {
+        out.push_back({NamePattern(pattern), mask});
+    }
+    return out;
+}
 
 std::vector<Found> search(const QByteArray& pattern, int mask, DirectoryCache* cache = nullptr) {
     std::vector<Found> found;
@@ -105,7 +116,7 @@ TEST_F(DirSearchTest, EveryEntryCarriesItsWholeAttributeSet) {
         {"..", faDirectory},
     };
     for (const bool cached : {false, true}) {
-        DirectoryCache cache;
+        DirectoryCache cache(announce({{"*", faAnyFile}}));
         std::map<QByteArray, int> actual;
         for (const Found& f : search(dir_ + "/*", faAnyFile, cached ? &cache : nullptr)) {
             EXPECT_TRUE(actual.emplace(f.name, f.attr).second) << "twice: " << f.name.constData();
@@ -137,6 +148,52 @@ TEST_F(DirSearchTest, MountPointCarriesTheLinkBit) {
     const std::vector<Found> found = search("/proc*", faDirectory);
     ASSERT_EQ(found.size(), 1U);
     EXPECT_EQ(found[0].attr & (faDirectory | faSymLink), faDirectory | faSymLink);
+}
+
+TEST_F(DirSearchTest, BindMountOfTheSameFilesystemCarriesTheLinkBit) {
+    makeDir(dir_ + "/plain");
+    makeDir(dir_ + "/bound");
+    makeFile(dir_ + "/plain/song.mid");
+    testing::TestMounts mounts(dir_);
+    if (!mounts.available()) {
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    }
+    ASSERT_TRUE(mounts.bind(dir_ + "/plain", dir_ + "/bound"));
+    // A file bound over another is a file still: only a folder can lead a walk elsewhere.
+    makeFile(dir_ + "/file.mid");
+    ASSERT_TRUE(mounts.bind(dir_ + "/plain/song.mid", dir_ + "/file.mid"));
+    struct stat plain {};
+    struct stat bound {};
+    ASSERT_EQ(lstat((dir_ + "/plain").constData(), &plain), 0);
+    ASSERT_EQ(lstat((dir_ + "/bound").constData(), &bound), 0);
+    ASSERT_EQ(plain.st_dev, bound.st_dev);  // what a device comparison cannot tell apart
+
+    // The folder is a mount point itself now (the test's mounts start there): ".." lies on
+    // another mount.
+    const std::map<QByteArray, int> expected = {{".", faDirectory},
+                                                {"..", faDirectory | faSymLink},
+                                                {"plain", faDirectory},
+                                                {"bound", faDirectory | faSymLink},
+                                                {"file.mid", faArchive}};
+    for (const bool cached : {false, true}) {
+        DirectoryCache cache(announce({{"*", faDirectory}}));
+        std::map<QByteArray, int> actual;
+        for (const Found& f : search(dir_ + "/*", faDirectory, cached ? &cache : nullptr)) {
+            actual.emplace(f.name, f.attr);
+        }
+        EXPECT_EQ(actual, expected) << (cached ? "cached" : "uncached");
+    }
+
+    // Where statx gives no mount ID, a file handle's tells the two apart just as well.
+    std::uint64_t plainId = 0;
+    std::uint64_t boundId = 0;
+    ASSERT_TRUE(mountIdFromHandle(AT_FDCWD, (dir_ + "/plain").constData(), 0, plainId));
+    ASSERT_TRUE(mountIdFromHandle(AT_FDCWD, (dir_ + "/bound").constData(), 0, boundId));
+    EXPECT_NE(plainId, boundId);
+    FileStatus status;
+    ASSERT_TRUE(statusAt(AT_FDCWD, (dir_ + "/bound").constData(), status));
+    EXPECT_TRUE(status.mountIdKnown);
+    EXPECT_EQ(status.mountId, boundId);
 }
 
 TEST_F(DirSearchTest, MaskLeavesOutTheKindsItDoesNotName) {
@@ -191,7 +248,7 @@ TEST_F(DirSearchTest, NamesComeBackByteExact) {
         makeFile(dir_ + "/" + name);
     }
     for (const bool cached : {false, true}) {
-        DirectoryCache cache;
+        DirectoryCache cache(announce({{"*.mid", 0}}));
         EXPECT_EQ(sortedNames(search(dir_ + "/*.mid", 0, cached ? &cache : nullptr)),
                   std::vector<QByteArray>(std::begin(names), std::end(names)));
     }
@@ -209,7 +266,8 @@ TEST_F(DirSearchTest, FolderThatCannotBeReadGivesNoEntry) {
         tooLong += "/long-folder-name";
     }
     std::vector<QByteArray> folders = {dir_ + "/file", dir_ + "/missing", dir_ + "/gone", tooLong};
-    DirectoryCache cache;
+    // No helpers: "gone" is read when asked, after its removal, not ahead of it.
+    DirectoryCache cache(announce({{"*", faDirectory}, {"*", faAnyFile}}), 0);
     ASSERT_FALSE(search(dir_ + "/*", faDirectory, &cache).empty());  // the walk saw "gone"
     ASSERT_EQ(rmdir((dir_ + "/gone").constData()), 0);
     if (geteuid() != 0) {
@@ -240,8 +298,10 @@ TEST_F(DirSearchTest, NoMatchingEntryIsNotFound) {
 
 // The Find command's sequence: walk the folders, then search each of them for MIDI files and
 // then for WAV files. Records every entry every search returned, in order.
+// backwards: each pass takes the folders from the last to the first.
 std::vector<std::tuple<QByteArray, QByteArray, int>> findSequence(const QByteArray& root,
-                                                                  DirectoryCache* cache) {
+                                                                  DirectoryCache* cache,
+                                                                  bool backwards = false) {
     std::vector<std::tuple<QByteArray, QByteArray, int>> seen;
     std::vector<QByteArray> folders;
     std::vector<QByteArray> stack{root};
@@ -257,6 +317,9 @@ std::vector<std::tuple<QByteArray, QByteArray, int>> findSequence(const QByteArr
             }
         }
         stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    if (backwards) {
+        std::reverse(folders.begin(), folders.end());
     }
     for (const char* pattern : {"/*.mid", "/*.wav"}) {
         for (const QByteArray& dir : folders) {
@@ -280,12 +343,29 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     makeFile(dir_ + "/dir/ro.mid", 0444);
     ASSERT_EQ(mkfifo((dir_ + "/dir/pipe.wav").constData(), 0644), 0);
     ASSERT_EQ(chmod((dir_ + "/rodir2").constData(), 0555), 0);
+    // A folder listed in several buffers of getdents, the last not full.
+    makeDir(dir_ + "/many");
+    for (int i = 0; i < 1500; ++i) {
+        makeFile(dir_ + "/many/" + QByteArray(60, 'n') + QByteArray::number(i) + ".mid");
+    }
+    // More subfolders in one folder than the cache keeps open at once.
+    makeDir(dir_ + "/wide");
+    for (int i = 0; i < 300; ++i) {
+        makeDir(dir_ + "/wide/" + QByteArray::number(i));
+        makeFile(dir_ + "/wide/" + QByteArray::number(i) + "/w.mid");
+    }
 
-    DirectoryCache cache;
-    const auto cached = findSequence(dir_, &cache);
+    const auto announced =
+        announce({{"*.*", faDirectory}, {"*.mid", faAnyFile}, {"*.wav", faAnyFile}});
     const auto uncached = findSequence(dir_, nullptr);
-    EXPECT_EQ(cached, uncached);
-    EXPECT_EQ(cache.size(), 0) << "every folder had its three searches";
+    for (const bool backwards : {false, true}) {
+        DirectoryCache cache(announced);
+        EXPECT_EQ(findSequence(dir_, &cache, backwards), findSequence(dir_, nullptr, backwards))
+            << "backwards " << backwards;
+        if (!backwards) {
+            EXPECT_EQ(cache.size(), 0) << "every folder had its three searches";
+        }
+    }
     // Sanity: the walk reached the deepest plain folder and the passes found its files.
     EXPECT_NE(std::find(uncached.begin(), uncached.end(),
                         std::make_tuple(dir_ + "/dir/inner", QByteArray("d.mid"), faArchive)),
@@ -293,6 +373,12 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     EXPECT_NE(std::find(uncached.begin(), uncached.end(),
                         std::make_tuple(dir_ + "/dir/inner/x", QByteArray(".."), faDirectory)),
               uncached.end());
+    EXPECT_NE(std::find(uncached.begin(), uncached.end(),
+                        std::make_tuple(dir_ + "/wide/299", QByteArray("w.mid"), faArchive)),
+              uncached.end());
+    EXPECT_EQ(std::count_if(uncached.begin(), uncached.end(),
+                            [&](const auto& seen) { return std::get<0>(seen) == dir_ + "/many"; }),
+              1500 + 1500 + 2);  // the walk's "*.*" search, the MIDI pass, "." and ".."
     chmod((dir_ + "/rodir2").constData(), 0755);
 }
 
@@ -318,7 +404,7 @@ TEST(DirSearchLongPaths, FileWhoseFullPathPassesTheLimitStillShowsItsAttributes)
     close(file);
     close(fd);
     for (const bool cached : {false, true}) {
-        DirectoryCache cache;
+        DirectoryCache cache(announce({{"*.mid", faAnyFile}}));
         const auto found = search(dir + "/*.mid", faAnyFile, cached ? &cache : nullptr);
         ASSERT_EQ(found.size(), 1U);
         EXPECT_EQ(found[0].attr, faArchive | faReadOnly) << "cached " << cached;

@@ -30,6 +30,27 @@ TEST(VolumesTest, ParsesEveryMountUnescaped) {
     EXPECT_EQ(mounts[3].mountPoint, "/media/user/My Music");  // two optional fields before "-"
     EXPECT_EQ(mounts[3].fsType, "vfat");
     EXPECT_EQ(mounts[3].source, "/dev/sdb1");
+    EXPECT_EQ(mounts[3].device, "8:17");
+    EXPECT_EQ(mounts[3].root, "/");
+}
+
+TEST(VolumesTest, LeavesOutBindMountsOfWhatIsListed) {
+    const std::vector<Volume> volumes = selectVolumes(parseMountInfo(
+        "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+        "23 22 8:3 / /home rw - ext4 /dev/sda3 rw\n"
+        "24 22 8:2 /srv/My\\040Music /mnt/music rw - ext4 /dev/sda2 rw\n"  // part of "/"
+        "25 22 8:3 / /mnt/home2 rw - ext4 /dev/sda3 rw\n"                  // all of /home
+        "26 22 8:2 / /mnt/root rw - ext4 /dev/sda2 rw\n"                   // all of "/"
+        "27 22 0:50 /@data /srv/data rw - btrfs /dev/sdc1 rw\n"            // subvolumes
+        "28 22 0:50 /@media /srv/media rw - btrfs /dev/sdc1 rw\n"
+        "29 28 0:50 /@media/2024 /srv/media/now rw - btrfs /dev/sdc1 rw\n"  // part of one
+        "30 22 8:33 /music /home/u/Music rw - ext4 /dev/sdd1 rw\n"));       // only seen here
+    std::vector<QByteArray> mountPoints;
+    for (const Volume& v : volumes) {
+        mountPoints.push_back(v.mountPoint);
+    }
+    EXPECT_EQ(mountPoints,
+              std::vector<QByteArray>({"/", "/home", "/home/u/Music", "/srv/data", "/srv/media"}));
 }
 
 TEST(VolumesTest, SelectsRealFilesystemsRootFirst) {

@@ -24,22 +24,24 @@ using platform::faAnyFile;
 using platform::faArchive;
 using platform::faDirectory;
 
+constexpr auto kAllNames = "*.*";
+constexpr auto kMidiNames = "*.mid";
+constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
-
-QByteArray withSlash(const QByteArray& dir) {
-    return dir.endsWith('/') ? dir : dir + '/';
-}
 
 // The subfolders a search of dir returns, in its order; only plain folders count.
 std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
     std::vector<QByteArray> found;
     platform::SearchRec rec;
-    if (platform::FindFirst(cache, dir + "*.*", faDirectory, rec) == 0) {
+    if (platform::FindFirst(cache, platform::joinPath(dir, kAllNames), faDirectory, rec) == 0) {
         do {
-            const QByteArray name = rec.name();
-            if (name != "." && name != ".." && rec.attrIs(faDirectory)) {
-                found.push_back(dir + name);
+            // The attribute test first: it rules out a file without copying its name.
+            if (rec.attrIs(faDirectory)) {
+                const QByteArray name = rec.name();
+                if (name != "." && name != "..") {
+                    found.push_back(platform::joinPath(dir, name));
+                }
             }
         } while (platform::FindNext(rec) == 0);
     }
@@ -58,7 +60,7 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
         size_t next = 0;
     };
     std::vector<Level> stack;
-    stack.push_back({subfolders(cache, withSlash(directory))});
+    stack.push_back({subfolders(cache, directory)});
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
@@ -67,7 +69,7 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
         }
         QByteArray folder = level.folders[level.next++];
         list.append(folder);
-        stack.push_back({subfolders(cache, withSlash(folder))});
+        stack.push_back({subfolders(cache, folder)});
     }
 }
 
@@ -81,7 +83,14 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
 
     const bool midi = intFileType != 2;
     const bool wav = intFileType != 1;
-    platform::DirectoryCache cache(1 + (midi ? 1 : 0) + (wav ? 1 : 0));
+    std::vector<platform::Search> searches{{platform::NamePattern(kAllNames), faDirectory}};
+    if (midi) {
+        searches.push_back({platform::NamePattern(kMidiNames), faAnyFile});
+    }
+    if (wav) {
+        searches.push_back({platform::NamePattern(kWavNames), faAnyFile});
+    }
+    platform::DirectoryCache cache(std::move(searches));
     QList<QByteArray> dirList;
     dirList.append(strFindDrive);
     GetDirList(cache, dirList, strFindDrive);
@@ -89,7 +98,10 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     // The window takes no input while the scan runs, but its count must be seen to move.
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
-    auto pass = [&](const char* ending, int& counter, bool addMidi) {
+    // Looked up once: a volume can hold tens of thousands of files to count.
+    const QString foundText = tr(" 個のﾌｧｲﾙを見つけました。");
+    auto pass = [&](const char* names, int& counter, bool addMidi) {
+        const QByteArray ending = QByteArray("/") + names;
         for (const QByteArray& dir : std::as_const(dirList)) {
             platform::SearchRec rec;
             if (platform::FindFirst(cache, dir + ending, faAnyFile, rec) == 0) {
@@ -101,8 +113,8 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                     trackList_.Append(platform::displayName(name), name, dir, rec.identity());
                     counter = counter + 1;
                     countText = QByteArray::number(addMidi ? midiCount + wavCount : counter);
-                    sbInfo->setPanelText(0, QStringLiteral(" ") + QString::fromLatin1(countText) +
-                                                tr(" 個のﾌｧｲﾙを見つけました。"));
+                    sbInfo->setPanelText(
+                        0, QStringLiteral(" ") + QString::fromLatin1(countText) + foundText);
                     if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
                         messagePanel->repaint();
                         sinceRepaint.restart();
@@ -113,10 +125,10 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
         }
     };
     if (midi) {
-        pass("/*.mid", midiCount, false);
+        pass(kMidiNames, midiCount, false);
     }
     if (wav) {
-        pass("/*.wav", wavCount, midi);
+        pass(kWavNames, wavCount, midi);
     }
     messagePanel->repaint();
 

@@ -1,4 +1,5 @@
 #include "platform/dirsearch.h"
+#include "support/testmounts.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"
 
@@ -80,6 +81,13 @@ class Tree {
     QByteArray root_;
     QList<QByteArray> readOnly_;
 };
+
+// A folder outside the tree, holding "out.mid", for links and mounts to lead to.
+QByteArray folderElsewhere(const QTemporaryDir& dir) {
+    const QByteArray path = QFile::encodeName(dir.path());
+    EXPECT_EQ(::close(::open((path + "/out.mid").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    return path;
+}
 
 // Runs Find over root with the given file type; returns what panel 0 showed, with the pauses
 // asked for in between.
@@ -221,8 +229,7 @@ TEST(FindCommand, WalksTheRootThenEachFolderBeforeItsSubfolders) {
 TEST(FindCommand, TakesOnlyPlainFoldersAndPlainFiles) {
     Tree tree;
     QTemporaryDir elsewhere;
-    const QByteArray outside = QFile::encodeName(elsewhere.path());
-    ASSERT_EQ(::close(::open((outside + "/out.mid").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    const QByteArray outside = folderElsewhere(elsewhere);
     tree.file("ok.mid");
     tree.file(".hidden.mid");
     tree.file("ro.mid", 0444);
@@ -260,6 +267,35 @@ TEST(FindCommand, TakesOnlyPlainFoldersAndPlainFiles) {
     find(w, tree.root(), 0);
     EXPECT_EQ(entries(w.main(), tree),
               QByteArrayList({"ok.mid", "plain/in.mid", "plain/deeper/in.mid"}));
+}
+
+TEST(FindCommand, PassesOverBindMountsOfTheSameFilesystem) {
+    Tree tree;
+    QTemporaryDir elsewhere;
+    const QByteArray outside = folderElsewhere(elsewhere);
+    tree.file("song.mid");
+    tree.folder("in");
+    tree.file("in/a.wav");
+    tree.folder("outside");
+    const QByteArrayList loops = {"l1", "l2", "l3", "l4", "l5"};
+    for (const QByteArray& loop : loops) {
+        tree.folder(loop);
+    }
+    testing::TestMounts mounts(tree.root());
+    if (!mounts.available()) {
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    }
+    ASSERT_TRUE(mounts.bind(outside, tree.path("outside")));
+    // Each bind of the whole tree takes the earlier ones along: 32 ways to every file.
+    for (const QByteArray& loop : loops) {
+        ASSERT_TRUE(mounts.bind(tree.root(), tree.path(loop), true));
+    }
+    ASSERT_EQ(::access(tree.path("l5/l4/l3/l2/l1/in/a.wav").constData(), F_OK), 0);
+
+    Windows w;
+    w.show();
+    find(w, tree.root(), 0);
+    EXPECT_EQ(entries(w.main(), tree), QByteArrayList({"song.mid", "in/a.wav"}));
 }
 
 struct Controls {

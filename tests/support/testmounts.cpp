@@ -1,0 +1,41 @@
+#include "support/testmounts.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tunelet::testing {
+
+TestMounts::TestMounts(const QByteArray& folder) : folder_(folder) {
+    if (geteuid() != 0) {
+        whyNot_ = QStringLiteral("bind mounts need root");
+        return;
+    }
+    if (::mount(folder_.constData(), folder_.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        whyNot_ =
+            QStringLiteral("cannot mount here: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return;
+    }
+    mounted_ = true;
+    if (::mount(nullptr, folder_.constData(), nullptr, MS_PRIVATE, nullptr) != 0) {
+        whyNot_ = QStringLiteral("cannot make a mount private: %1")
+                      .arg(QString::fromLocal8Bit(strerror(errno)));
+        ::umount2(folder_.constData(), MNT_DETACH);
+        mounted_ = false;
+    }
+}
+
+TestMounts::~TestMounts() {
+    if (mounted_) {
+        ::umount2(folder_.constData(), MNT_DETACH);
+    }
+}
+
+bool TestMounts::bind(const QByteArray& source, const QByteArray& target, bool recursive) {
+    return mounted_ && ::mount(source.constData(), target.constData(), nullptr,
+                               MS_BIND | (recursive ? MS_REC : 0), nullptr) == 0;
+}
+
+}  // namespace tunelet::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tunelet::testing {
+
+// Bind mounts made by a test under one folder and taken down together, even when the test
+// fails: the folder is first bound onto itself and made private, so that nothing propagates
+// elsewhere and one lazy unmount removes every mount below it. Needs root; available() says why
+// not otherwise, for the test to skip.
+class TestMounts {
+  public:
+    explicit TestMounts(const QByteArray& folder);
+    ~TestMounts();
+    TestMounts(const TestMounts&) = delete;
+    TestMounts& operator=(const TestMounts&) = delete;
+
+    [[nodiscard]] bool available() const { return mounted_; }
+    [[nodiscard]] const QString& whyNot() const { return whyNot_; }
+
+    // Binds source onto target (a folder inside the first one); recursive also takes the mounts
+    // below source along.
+    [[nodiscard]] bool bind(const QByteArray& source, const QByteArray& target,
+                            bool recursive = false);
+
+  private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    QString whyNot_;
+};
+
+}  // namespace tunelet::testing
