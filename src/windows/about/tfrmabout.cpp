@@ -49,18 +49,15 @@ TfrmAbout::TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs)
     Label1 = makeLabel(Panel1, QStringLiteral("Tunelet"), Qt::AlignCenter);
     setPixelSize(Label1, 16, true);
     Label4 = makeLabel(Panel1, QStringLiteral("Version 1.5"), Qt::AlignHCenter | Qt::AlignTop);
-    Label2 =
-        makeLabel(Panel1, QStringLiteral("ご意見･ご感想をこちらまでお願いします"), Qt::AlignCenter);
+    Label2 = makeLabel(Panel1, tr("ご意見･ご感想をこちらまでお願いします"), Qt::AlignCenter);
     setPixelSize(Label2, 11);
     // The fallback face runs wider than the face the line was set for; keep it whole.
     QFont tight = Label2->font();
     tight.setLetterSpacing(QFont::PercentageSpacing, 95);
     Label2->setFont(tight);
-    Label3 =
-        makeLabel(Panel1, QStringLiteral("Tunelet プロジェクト"), Qt::AlignHCenter | Qt::AlignTop);
+    Label3 = makeLabel(Panel1, tr("Tunelet プロジェクト"), Qt::AlignHCenter | Qt::AlignTop);
     setPixelSize(Label3, 13);
-    Label5 = makeLabel(Panel1, QStringLiteral("フリーソフトウェアです"),
-                       Qt::AlignHCenter | Qt::AlignBottom);
+    Label5 = makeLabel(Panel1, tr("フリーソフトウェアです"), Qt::AlignHCenter | Qt::AlignBottom);
     cmdOk = new QPushButton(QStringLiteral("&OK"), this);
     cmdOk->setDefault(true);
     cmdOk->setAccessibleName(QStringLiteral("OK"));

@@ -143,10 +143,10 @@ void TfrmMain::buildControls() {
     pnlCommand->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCommand->setLineWidth(2);
     pnlCommand->setAccessibleName(tr("操作"));
-    cmdBack = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipBackward, QStringLiteral("前の曲"));
-    cmdPlay = makeGlyphButton(pnlCommand, QStyle::SP_MediaPlay, QStringLiteral("再生"));
-    cmdNext = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipForward, QStringLiteral("次の曲"));
-    cmdStop = makeGlyphButton(pnlCommand, QStyle::SP_MediaStop, QStringLiteral("停止"));
+    cmdBack = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipBackward, tr("前の曲"));
+    cmdPlay = makeGlyphButton(pnlCommand, QStyle::SP_MediaPlay, tr("再生"));
+    cmdNext = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipForward, tr("次の曲"));
+    cmdStop = makeGlyphButton(pnlCommand, QStyle::SP_MediaStop, tr("停止"));
     cmdFind = makeButton(pnlCommand, tr("&Find"), QStringLiteral("ファイルの検索"));
     cmdOpen = makeButton(pnlCommand, tr("&Open"), QStringLiteral("ファイルを開く"));
     cmdClear = makeButton(pnlCommand, tr("&Clear"), QStringLiteral("曲リストの初期化"));

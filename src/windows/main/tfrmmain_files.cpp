@@ -24,9 +24,9 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     strDelPath = entry.directory;
     const platform::FileIdentity listed = trackList_.identity(intDelIndex);
     const QString name = platform::decodeName(strDelName);
-    const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
-                             name + QStringLiteral(" を削除してもよろしいですか？");
-    if (!services_.dialogs->askYesNo(question, QStringLiteral("削除の確認"))) {
+    const QString question = tr("削除したファイルは元に戻すことはできません。\n\n") + name +
+                             tr(" を削除してもよろしいですか？");
+    if (!services_.dialogs->askYesNo(question, tr("削除の確認"))) {
         services_.dialogs->beep();
         return;
     }
@@ -41,14 +41,14 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     const platform::FileOpResult result =
         platform::DeleteListedFile(strDelPath, strDelName, listed);
     if (result == platform::FileOpResult::Denied) {
-        services_.dialogs->showMessage(name + QStringLiteral(" を削除する権限がありません。"));
+        services_.dialogs->showMessage(name + tr(" を削除する権限がありません。"));
         return;
     }
     if (result != platform::FileOpResult::Done) {
-        services_.dialogs->showMessage(name + QStringLiteral(" の削除を失敗しました。"));
+        services_.dialogs->showMessage(name + tr(" の削除を失敗しました。"));
         return;
     }
-    services_.dialogs->showMessage(name + QStringLiteral(" は削除されました。"));
+    services_.dialogs->showMessage(name + tr(" は削除されました。"));
     trackList_.Remove(intDelIndex);
     txtFilePath->setText(topDirectory());
     trackList_.Select(0);
@@ -67,15 +67,14 @@ void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
     const QByteArray extension = entry.fileName.mid(display.size());
     const platform::FileIdentity listed = trackList_.identity(i);
     const std::optional<QString> typed = services_.dialogs->inputQuery(
-        QStringLiteral("曲名の変更"),
-        platform::decodeName(display) + QStringLiteral(" の新しい名前を記入してください"),
+        tr("曲名の変更"), platform::decodeName(display) + tr(" の新しい名前を記入してください"),
         QString());
     if (!typed) {
         services_.dialogs->beep();
         return;
     }
     if (typed->isEmpty()) {
-        services_.dialogs->showMessage(QStringLiteral("新しい曲名を記入してください"));
+        services_.dialogs->showMessage(tr("新しい曲名を記入してください"));
         return;
     }
     const QByteArray typedName = platform::encodeName(*typed);
@@ -83,15 +82,15 @@ void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
     const platform::FileOpResult result =
         platform::RenameListedFile(entry.directory, entry.fileName, newFileName, listed);
     if (result == platform::FileOpResult::Denied) {
-        services_.dialogs->showMessage(QStringLiteral("名前を変更する権限がありません"));
+        services_.dialogs->showMessage(tr("名前を変更する権限がありません"));
         return;
     }
     if (result != platform::FileOpResult::Done) {
-        services_.dialogs->showMessage(QStringLiteral("名前の変更が出来ませんでした"));
+        services_.dialogs->showMessage(tr("名前の変更が出来ませんでした"));
         return;
     }
-    services_.dialogs->showMessage(platform::decodeName(display) + QStringLiteral(" は、") +
-                                   *typed + QStringLiteral(" に変更されました"));
+    services_.dialogs->showMessage(platform::decodeName(display) + tr(" は、") + *typed +
+                                   tr(" に変更されました"));
     trackList_.ReplaceNames(i, typedName, newFileName);
     trackList_.Select(i);
 }

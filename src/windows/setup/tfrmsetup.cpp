@@ -174,7 +174,7 @@ void TfrmSetup::chkAutoFindClick(QObject* /*Sender*/) {
 
 void TfrmSetup::chkFrontClick(QObject* /*Sender*/) {
     // The hint shows only while the box is checked.
-    chkFront->setToolTip(chkFront->isChecked() ? QString::fromUtf8(kFrontHint) : QString());
+    chkFront->setToolTip(chkFront->isChecked() ? tr(kFrontHint) : QString());
 }
 
 void TfrmSetup::ckbContinueClick(QObject* /*Sender*/) {

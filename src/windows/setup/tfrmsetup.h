@@ -27,7 +27,7 @@ class TfrmSetup : public QDialog {
     // The About window is created after this one.
     void setAboutWindow(TfrmAbout* frmAbout) { frmAbout_ = frmAbout; }
 
-    static constexpr auto kFrontHint = "次の起動時から有効です";
+    static constexpr auto kFrontHint = QT_TR_NOOP("次の起動時から有効です");
 
     QGroupBox* rgpFileType = nullptr;
     QButtonGroup* rgpFileTypeItems = nullptr;
