@@ -15,13 +15,13 @@
 #include "platform/volumecontrol.h"
 #include "platform/volumes.h"
 #include "windows/about/tfrmabout.h"
+#include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QEvent>
 
 #include <memory>
 #include <utility>
@@ -29,23 +29,6 @@
 namespace tunelet {
 
 namespace {
-
-// Runs work once, queued behind the main window's first paint, so that start-up stays quick.
-class AfterFirstPaint : public QObject {
-  public:
-    explicit AfterFirstPaint(std::function<void()> work) : work_(std::move(work)) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && work_) {
-            QMetaObject::invokeMethod(this, std::exchange(work_, {}), Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> work_;
-};
 
 // The drive box lists the mounted volumes, the one holding the start-up folder chosen.
 void fillDriveBox(TfrmSetup& frmSetup) {
@@ -130,7 +113,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         // Behind the first paint: the SoundFont loads, so that the first MIDI play does not wait
         // for it, and the session bus is joined to take the files of later starts and to show
         // the player to the desktop.
-        AfterFirstPaint afterPaint([&frmMain, &handOver, &mediaControls] {
+        AfterFirstPaint afterPaint(&frmMain, [&frmMain, &handOver, &mediaControls] {
             frmMain.mpPlayer->preloadSoundFont();
             handOver.serve();
             mediaControls =
@@ -140,7 +123,6 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
             });
             mediaControls->start();
         });
-        frmMain.installEventFilter(&afterPaint);
         frmMain.show();
         if (afterShow) {
             afterShow(frmMain);
