@@ -31,8 +31,8 @@ namespace tunelet {
 namespace {
 
 // The drive box lists the mounted volumes, the one holding the start-up folder chosen.
-void fillDriveBox(TfrmSetup& frmSetup) {
-    const QByteArray startVolume = platform::volumeOf(platform::currentDir());
+void fillDriveBox(TfrmSetup& frmSetup, const QByteArray& startDir) {
+    const QByteArray startVolume = platform::volumeOf(startDir);
     QList<TfrmSetup::Drive> drives;
     int selected = 0;
     for (const platform::Volume& v : platform::listVolumes()) {
@@ -78,7 +78,9 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         TfrmAbout frmAbout(frmMain, dialogs);
         frmSetup.setAboutWindow(&frmAbout);
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
-        fillDriveBox(frmSetup);
+        // Listed behind the first paint, or when the Setup window is first opened before that.
+        frmSetup.fillDrivesLater(
+            [&frmSetup, startDir = platform::currentDir()] { fillDriveBox(frmSetup, startDir); });
 
         // Ending as Exit does: stop, store the place. Boxes open at that moment give way, so that
         // a logout is not held up by a question nobody will answer.
@@ -110,10 +112,11 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         // bus the player simply runs without them.
         std::unique_ptr<mpris::MprisService> mediaControls;
 
-        // Behind the first paint: the SoundFont loads, so that the first MIDI play does not wait
-        // for it, and the session bus is joined to take the files of later starts and to show
-        // the player to the desktop.
-        AfterFirstPaint afterPaint(&frmMain, [&frmMain, &handOver, &mediaControls] {
+        // Behind the first paint: the drive box is filled, the SoundFont loads, so that the first
+        // MIDI play does not wait for it, and the session bus is joined to take the files of
+        // later starts and to show the player to the desktop.
+        AfterFirstPaint afterPaint(&frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls] {
+            frmSetup.fillPendingDrives();
             frmMain.mpPlayer->preloadSoundFont();
             handOver.serve();
             mediaControls =

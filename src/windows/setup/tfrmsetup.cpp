@@ -139,7 +139,14 @@ void TfrmSetup::fillDrives(const QList<Drive>& drives, int selected) {
     dcbFind->setCurrentIndex(selected);
 }
 
+void TfrmSetup::fillPendingDrives() {
+    if (auto fill = std::exchange(pendingDrives_, {})) {
+        fill();
+    }
+}
+
 void TfrmSetup::showEvent(QShowEvent* event) {
+    fillPendingDrives();
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         run(&TfrmSetup::FormShow, this);

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <utility>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -51,6 +54,10 @@ class TfrmSetup : public QDialog {
     };
     // Fills the drive box once, at start-up, selecting the drive at selected.
     void fillDrives(const QList<Drive>& drives, int selected);
+    // Or leaves the filling to fill, which runs once: when fillPendingDrives is called, or at the
+    // window's first showing, whichever comes first.
+    void fillDrivesLater(std::function<void()> fill) { pendingDrives_ = std::move(fill); }
+    void fillPendingDrives();
 
     void FormShow(QObject* Sender);
     void chkAutoFindClick(QObject* Sender);
@@ -69,6 +76,7 @@ class TfrmSetup : public QDialog {
 
     TfrmMain& frmMain_;
     TfrmAbout* frmAbout_ = nullptr;
+    std::function<void()> pendingDrives_;
     platform::Dialogs& dialogs_;
 };
 

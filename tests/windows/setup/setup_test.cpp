@@ -152,6 +152,34 @@ TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
     EXPECT_EQ(w.panel(2), "");
 }
 
+TEST(SetupWindow, DrivesListedLaterAreThereWhenTheWindowFirstOpens) {
+    const QList<TfrmSetup::Drive> drives = {{QStringLiteral("/"), QByteArray("/")},
+                                            {QStringLiteral("usb (/media/usb)"), "/media/usb"}};
+    for (const bool fillFirst : {false, true}) {  // the first paint's turn came, or not yet
+        Windows w;
+        w.show();
+        int fills = 0;
+        w.setup().fillDrivesLater([&] {
+            ++fills;
+            w.setup().fillDrives(drives, 1);
+        });
+        EXPECT_EQ(fills, 0);
+        if (fillFirst) {
+            w.setup().fillPendingDrives();
+        }
+        inSetup(w, [&](TfrmSetup& s) {
+            ASSERT_EQ(s.dcbFind->count(), 2) << fillFirst;
+            EXPECT_EQ(s.dcbFind->itemText(1), "usb (/media/usb)");
+            EXPECT_EQ(s.dcbFind->currentIndex(), 1);
+            s.cmdOk->click();
+        });
+        EXPECT_EQ(F::strFindDrive(w.main()), "/media/usb");
+        w.setup().fillPendingDrives();
+        inSetup(w, [](TfrmSetup& /*s*/) {});
+        EXPECT_EQ(fills, 1) << fillFirst;  // once only: a later opening keeps the user's choice
+    }
+}
+
 TEST(SetupWindow, ContinuousPlayBoxActsOnTheMainWindowAtOnce) {
     Windows w;
     w.writeIni(stored("0", "1", "0", "1"));
