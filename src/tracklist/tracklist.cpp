@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace tunelet {
 
 namespace {
@@ -14,10 +16,14 @@ constexpr int kDisplayBytesRole = Qt::UserRole;
 
 }  // namespace
 
-TrackList::TrackList(QComboBox* cboFileName) : cboFileName_(cboFileName) {}
+TrackList::TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry)
+    : cboFileName_(cboFileName), beforeFirstEntry_(std::move(beforeFirstEntry)) {}
 
 void TrackList::Append(const QByteArray& displayName, const QByteArray& fileName,
                        const QByteArray& directory, platform::FileIdentity identity) {
+    if (beforeFirstEntry_) {
+        std::exchange(beforeFirstEntry_, {})();
+    }
     identities_.append(identity);
     moFilePath_.append(directory);
     moFileName_.append(fileName);

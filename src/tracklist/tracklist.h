@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 class QComboBox;
 
 namespace tunelet {
@@ -20,7 +22,9 @@ class TrackList {
         QByteArray directory;
     };
 
-    explicit TrackList(QComboBox* cboFileName);
+    // beforeFirstEntry runs once, as the first entry is added: what only a list with entries
+    // needs (the drop-down's own list) need not be built before.
+    explicit TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry = {});
 
     // identity: the file the name stood for when it was listed, checked before a delete or rename.
     void Append(const QByteArray& displayName, const QByteArray& fileName,
@@ -42,6 +46,7 @@ class TrackList {
 
   private:
     QComboBox* cboFileName_;
+    std::function<void()> beforeFirstEntry_;
     QList<QByteArray> moFileName_;
     QList<QByteArray> moFilePath_;
     QList<platform::FileIdentity> identities_;  // in step with the two lists above

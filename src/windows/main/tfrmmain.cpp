@@ -77,6 +77,13 @@ QLabel* makeCaptionLabel(QWidget* parent, const QString& caption) {
     return label;
 }
 
+// Right clicks anywhere belong to the window's pop-up menu, not to the controls' own menus.
+void leaveRightClicksToWindow(QWidget* parent) {
+    for (QWidget* child : parent->findChildren<QWidget*>()) {
+        child->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
@@ -95,7 +102,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     buildControls();
     buildPopupMenu();
-    trackList_ = TrackList(cboFileName);
+    trackList_ = TrackList(cboFileName, [this] { buildFileList(); });
     move(kDesignLeft, kDesignTop);
     run(&TfrmMain::FormCreate, this);
     connectHandlers();
@@ -119,12 +126,6 @@ void TfrmMain::buildControls() {
 
     cboFileName = new QComboBox(this);
     cboFileName->setAccessibleName(tr("ﾌｧｲﾙの名前"));
-    // Measuring every item of a long list would make showing the box take seconds.
-    cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* listView = new QListView(cboFileName);
-    listView->setUniformItemSizes(true);
-    cboFileName->setView(listView);
-    cboFileName->setItemDelegate(new FixedHeightItems(kItemHeight, cboFileName));
 
     txtFilePath = new QLineEdit(this);
     txtFilePath->setReadOnly(true);
@@ -173,10 +174,19 @@ void TfrmMain::buildControls() {
     //: Pairs of a name shown and its pattern, all parted by "|".
     opdFileOpen.Filter = tr("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
 
-    // Right clicks anywhere belong to the window's pop-up menu, not to the controls' own menus.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->setContextMenuPolicy(Qt::NoContextMenu);
-    }
+    leaveRightClicksToWindow(this);
+}
+
+void TfrmMain::buildFileList() {
+    // The view first: a size policy set before it would build the box's default view, only to
+    // have it replaced.
+    auto* listView = new QListView(cboFileName);
+    listView->setUniformItemSizes(true);
+    cboFileName->setView(listView);
+    cboFileName->setItemDelegate(new FixedHeightItems(kItemHeight, cboFileName));
+    // Measuring every item of a long list would make showing the box take seconds.
+    cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    leaveRightClicksToWindow(cboFileName);
 }
 
 void TfrmMain::buildPopupMenu() {

@@ -219,6 +219,8 @@ class TfrmMain : public QWidget {
   private:
     void buildControls();
     void buildPopupMenu();
+    // The drop-down's list, built with the first entry: an empty list is never shown.
+    void buildFileList();
     void connectHandlers();
     // Signals what the last command changed of what the API shows.
     void publishChanges();

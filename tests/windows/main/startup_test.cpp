@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -266,6 +267,24 @@ TEST(MainWindow, DropDownItemsAreTwelvePixelsHigh) {
     w.main().cmdOpen->click();
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(w.main().cboFileName->view()->sizeHintForRow(row), 12);
+    }
+}
+
+TEST(MainWindow, TheDropDownsListComesWithItsFirstEntryReadyForLongLists) {
+    Windows w;
+    w.show();
+    QComboBox* box = w.main().cboFileName;
+    w.dialogs.openAnswers = {QByteArray("/m/Song.mid")};
+    w.main().cmdOpen->click();
+    ASSERT_EQ(box->count(), 1);
+    auto* list = qobject_cast<QListView*>(box->view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->uniformItemSizes());
+    EXPECT_EQ(box->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Right clicks on the list and its frame belong to the window's menu as well.
+    for (const QWidget* part :
+         {static_cast<QWidget*>(list), list->viewport(), list->parentWidget()}) {
+        EXPECT_EQ(part->contextMenuPolicy(), Qt::NoContextMenu) << part->metaObject()->className();
     }
 }
 
