@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QStyle>
 
 class QWidget;
 
@@ -10,6 +11,15 @@ namespace tunelet {
 // The font of all three windows: 12 pixels, the Japanese face asked for first.
 QFont windowFont();
 QIcon programIcon();
+
+// A transport glyph as Qt's own style draws it where no icon theme has one, read from the
+// pictures Qt carries without the style's search of the icon theme. Null when this Qt keeps its
+// pictures elsewhere, or mirrors them for a right-to-left layout.
+QIcon qtMediaGlyph(QStyle::StandardPixmap glyph);
+
+// Whether the style could find the transport glyphs in the icon theme: always with a theme the
+// desktop chose; with the generic theme only if some picture of it might match.
+bool iconThemeMayHoldMediaGlyphs();
 
 // Sets or clears a window's stay-on-top state; the window keeps its place.
 void setStayOnTop(QWidget* window, bool onTop);

@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 namespace tunelet {
 
 namespace {
@@ -30,6 +32,7 @@ namespace {
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 134;
 constexpr int kItemHeight = 12;  // of the drop-down's list
+constexpr int kGlyphSize = 12;
 
 // Every item of the drop-down's list is one height, whatever the font asks for.
 class FixedHeightItems : public QStyledItemDelegate {
@@ -53,10 +56,9 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& 
     return button;
 }
 
-QPushButton* makeGlyphButton(QWidget* parent, QStyle::StandardPixmap glyph, const QString& hint) {
+QPushButton* makeGlyphButton(QWidget* parent, const QString& hint) {
     QPushButton* button = makeButton(parent, QString(), hint);
-    button->setIcon(parent->style()->standardIcon(glyph));
-    button->setIconSize(QSize(12, 12));
+    button->setIconSize(QSize(kGlyphSize, kGlyphSize));
     return button;
 }
 
@@ -144,10 +146,13 @@ void TfrmMain::buildControls() {
     pnlCommand->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCommand->setLineWidth(2);
     pnlCommand->setAccessibleName(tr("操作"));
-    cmdBack = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipBackward, tr("前の曲"));
-    cmdPlay = makeGlyphButton(pnlCommand, QStyle::SP_MediaPlay, tr("再生"));
-    cmdNext = makeGlyphButton(pnlCommand, QStyle::SP_MediaSkipForward, tr("次の曲"));
-    cmdStop = makeGlyphButton(pnlCommand, QStyle::SP_MediaStop, tr("停止"));
+    cmdBack = makeGlyphButton(pnlCommand, tr("前の曲"));
+    cmdPlay = makeGlyphButton(pnlCommand, tr("再生"));
+    cmdNext = makeGlyphButton(pnlCommand, tr("次の曲"));
+    cmdStop = makeGlyphButton(pnlCommand, tr("停止"));
+    // Unless a theme may have them, the style would search it (the generic one takes milliseconds)
+    // only to give Qt's own glyphs: those are read straight away.
+    showGlyphs(iconThemeMayHoldMediaGlyphs());
     cmdFind = makeButton(pnlCommand, tr("&Find"), QStringLiteral("ファイルの検索"));
     cmdOpen = makeButton(pnlCommand, tr("&Open"), QStringLiteral("ファイルを開く"));
     cmdClear = makeButton(pnlCommand, tr("&Clear"), QStringLiteral("曲リストの初期化"));
@@ -187,6 +192,22 @@ void TfrmMain::buildFileList() {
     // Measuring every item of a long list would make showing the box take seconds.
     cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     leaveRightClicksToWindow(cboFileName);
+}
+
+void TfrmMain::showGlyphs(bool askStyle) {
+    const std::pair<QPushButton*, QStyle::StandardPixmap> glyphs[] = {
+        {cmdBack, QStyle::SP_MediaSkipBackward},
+        {cmdPlay, QStyle::SP_MediaPlay},
+        {cmdNext, QStyle::SP_MediaSkipForward},
+        {cmdStop, QStyle::SP_MediaStop},
+    };
+    for (const auto& [button, glyph] : glyphs) {
+        QIcon icon = askStyle ? QIcon() : qtMediaGlyph(glyph);
+        if (icon.isNull()) {
+            icon = style()->standardIcon(glyph);
+        }
+        button->setIcon(icon);
+    }
 }
 
 void TfrmMain::buildPopupMenu() {

@@ -221,6 +221,8 @@ class TfrmMain : public QWidget {
     void buildPopupMenu();
     // The drop-down's list, built with the first entry: an empty list is never shown.
     void buildFileList();
+    // The transport glyphs: Qt's own, or the style's (from the desktop's icon theme, if any).
+    void showGlyphs(bool askStyle);
     void connectHandlers();
     // Signals what the last command changed of what the API shows.
     void publishChanges();
