@@ -12,8 +12,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -33,41 +36,40 @@ QIcon programIcon() {
     return QIcon(QPixmap::fromImage(image));
 }
 
-QIcon qtMediaGlyph(QStyle::StandardPixmap glyph) {
-    const char* name = nullptr;
-    switch (glyph) {
-        case QStyle::SP_MediaPlay:
-            name = "media-play";
-            break;
-        case QStyle::SP_MediaStop:
-            name = "media-stop";
-            break;
-        case QStyle::SP_MediaSkipForward:
-            name = "media-skip-forward";
-            break;
-        case QStyle::SP_MediaSkipBackward:
-            name = "media-skip-backward";
-            break;
-        default:
-            return {};
+bool addQtMediaGlyph(QIcon& icon, QStyle::StandardPixmap glyph, int pixels) {
+    // The names of Qt's pictures for the glyphs the style draws from them.
+    constexpr std::pair<QStyle::StandardPixmap, const char*> names[] = {
+        {QStyle::SP_MediaPlay, "media-play"},
+        {QStyle::SP_MediaStop, "media-stop"},
+        {QStyle::SP_MediaSkipForward, "media-skip-forward"},
+        {QStyle::SP_MediaSkipBackward, "media-skip-backward"},
+    };
+    const auto* named = std::find_if(std::begin(names), std::end(names),
+                                     [glyph](const auto& n) { return n.first == glyph; });
+    if (named == std::end(names)) {
+        return false;
     }
     if (QGuiApplication::isRightToLeft()) {
-        return {};
+        return false;
     }
-    // Both sizes Qt carries, as the style's icon holds them, so that every scale picks alike.
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                            .arg(QLatin1String(named->second))
+                            .arg(pixels),
+                        "png");
+    // Qt's own PNG reader: left to guess, Qt would load every image plugin to ask it.
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return false;
+    }
+    icon.addPixmap(QPixmap::fromImage(image));
+    return true;
+}
+
+QIcon qtMediaGlyph(QStyle::StandardPixmap glyph) {
     QIcon icon;
-    for (const int pixels : {16, 32}) {
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-                                .arg(QLatin1String(name))
-                                .arg(pixels),
-                            "png");
-        // Qt's own PNG reader: left to guess, Qt would load every image plugin to ask it.
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            return {};
-        }
-        icon.addPixmap(QPixmap::fromImage(image));
+    if (!addQtMediaGlyph(icon, glyph, 16) || !addQtMediaGlyph(icon, glyph, 32)) {
+        return {};
     }
     return icon;
 }

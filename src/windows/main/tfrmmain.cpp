@@ -2,6 +2,7 @@
 
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
+#include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
 #include "windows/common/plaintooltip.h"
 #include "windows/common/statusbar.h"
@@ -13,16 +14,19 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace tunelet {
@@ -201,13 +205,37 @@ void TfrmMain::showGlyphs(bool askStyle) {
         {cmdNext, QStyle::SP_MediaSkipForward},
         {cmdStop, QStyle::SP_MediaStop},
     };
+    // Drawn 12 pixels high, a glyph takes the 16-pixel picture unless the screen scales by more
+    // than 4/3: the larger one can wait behind the first paint on an unscaled screen.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool scaled = std::any_of(screens.cbegin(), screens.cend(),
+                                    [](const QScreen* s) { return s->devicePixelRatio() > 1.0; });
+    bool largeLater = false;
     for (const auto& [button, glyph] : glyphs) {
-        QIcon icon = askStyle ? QIcon() : qtMediaGlyph(glyph);
-        if (icon.isNull()) {
+        QIcon icon;
+        if (askStyle || !addQtMediaGlyph(icon, glyph, 16) ||
+            (scaled && !addQtMediaGlyph(icon, glyph, 32))) {
             icon = style()->standardIcon(glyph);
+        } else {
+            largeLater = largeLater || !scaled;
         }
         button->setIcon(icon);
     }
+    if (!largeLater) {
+        return;
+    }
+    new AfterFirstPaint(
+        this,
+        [this, glyphs] {
+            for (const auto& [button, glyph] : glyphs) {
+                QIcon icon = button->icon();
+                if (!addQtMediaGlyph(icon, glyph, 32)) {
+                    icon = style()->standardIcon(glyph);
+                }
+                button->setIcon(icon);
+            }
+        },
+        this);
 }
 
 void TfrmMain::buildPopupMenu() {

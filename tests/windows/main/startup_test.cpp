@@ -16,10 +16,13 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -257,6 +260,30 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
     EXPECT_TRUE(m.txtFilePath->isReadOnly());
     EXPECT_EQ(m.tmrTime->interval(), 500);
     EXPECT_EQ(m.opdFileOpen.Filter, "MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+}
+
+TEST(MainWindow, TransportGlyphsGainTheirLargePicturesBehindTheFirstPaint) {
+    Windows w;
+    w.show();
+    const std::pair<QPushButton*, QStyle::StandardPixmap> glyphs[] = {
+        {w.main().cmdBack, QStyle::SP_MediaSkipBackward},
+        {w.main().cmdPlay, QStyle::SP_MediaPlay},
+        {w.main().cmdNext, QStyle::SP_MediaSkipForward},
+        {w.main().cmdStop, QStyle::SP_MediaStop},
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(std::begin(glyphs), std::end(glyphs), [](const auto& g) {
+            return g.first->icon().availableSizes().contains(QSize(32, 32));
+        });
+    }));
+    for (const auto& [button, glyph] : glyphs) {
+        const QIcon style = w.main().style()->standardIcon(glyph);
+        for (const qreal ratio : {1.0, 2.0}) {
+            EXPECT_EQ(button->icon().pixmap(QSize(12, 12), ratio).toImage(),
+                      style.pixmap(QSize(12, 12), ratio).toImage())
+                << glyph << " at " << ratio;
+        }
+    }
 }
 
 TEST(MainWindow, DropDownItemsAreTwelvePixelsHigh) {
