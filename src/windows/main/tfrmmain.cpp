@@ -4,6 +4,7 @@
 #include "platform/media/mediaplayer.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
+#include "windows/common/mediaglyphs.h"
 #include "windows/common/plaintooltip.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
