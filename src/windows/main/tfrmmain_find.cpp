@@ -30,11 +30,16 @@ constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 
-// The subfolders a search of dir returns, in its order; only plain folders count.
-std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
+// The subfolders a search of dir returns, in its order; only plain folders count. dir becomes
+// the cache's own copy of the same path, which it holds for the later passes anyway: a volume's
+// folder paths are then held once, not twice.
+std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, QByteArray& dir) {
     std::vector<QByteArray> found;
     platform::SearchRec rec;
     if (platform::FindFirst(cache, platform::joinPath(dir, kAllNames), faDirectory, rec) == 0) {
+        if (QByteArray held = rec.folder(); held == dir) {
+            dir = std::move(held);
+        }
         do {
             // The attribute test first: it rules out a file without copying its name.
             if (rec.attrIs(faDirectory)) {
@@ -60,16 +65,18 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
         size_t next = 0;
     };
     std::vector<Level> stack;
-    stack.push_back({subfolders(cache, directory)});
+    QByteArray root = directory;
+    stack.push_back({subfolders(cache, root)});
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
             stack.pop_back();
             continue;
         }
-        QByteArray folder = level.folders[level.next++];
-        list.append(folder);
-        stack.push_back({subfolders(cache, folder)});
+        QByteArray folder = std::move(level.folders[level.next++]);
+        std::vector<QByteArray> below = subfolders(cache, folder);
+        list.append(std::move(folder));
+        stack.push_back({std::move(below)});
     }
 }
 
