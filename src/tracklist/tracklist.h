@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <span>
+
 class QComboBox;
 
 namespace tunelet {
@@ -20,11 +22,21 @@ class TrackList {
         QByteArray directory;
     };
 
+    struct Item {
+        QByteArray displayName;
+        QByteArray fileName;
+        QByteArray directory;
+        platform::FileIdentity identity;
+    };
+
     explicit TrackList(QComboBox* cboFileName);
 
     // identity: the file the name stood for when it was listed, checked before a delete or rename.
     void Append(const QByteArray& displayName, const QByteArray& fileName,
                 const QByteArray& directory, platform::FileIdentity identity = {});
+    // The same for each item in turn, the drop-down taking them in one insertion: a Find lists
+    // tens of thousands of files, and each insertion costs the box's signals and layout.
+    void Append(std::span<const Item> items);
     [[nodiscard]] Entry Read(int i) const;
     [[nodiscard]] QByteArray FullPath(int i) const;
     void ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName);

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QSignalSpy>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tunelet {
@@ -102,6 +104,36 @@ TEST(TrackList, SelectionIsOnlyTheCallersToMake) {
     list.Select(2);
     list.Select(-1);
     EXPECT_EQ(list.Selected(), -1);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
+    std::vector<TrackList::Item> items;
+    std::uint64_t inode = 1;
+    for (const QByteArray& name : {QByteArray("a.mid"), kSjisName, QByteArray("曲名.wav")}) {
+        items.push_back({platform::displayName(name), name, "/d/" + name.left(1), {7, inode++}});
+    }
+    QComboBox one;
+    TrackList singly(&one);
+    QComboBox many;
+    TrackList together(&many);
+    QSignalSpy changes(&many, &QComboBox::currentIndexChanged);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const TrackList::Item& item : items) {
+            singly.Append(item.displayName, item.fileName, item.directory, item.identity);
+        }
+        together.Append(items);
+        EXPECT_EQ(rows(many, together), rows(one, singly));
+        for (int i = 0; i < together.count(); ++i) {
+            EXPECT_EQ(together.Read(i).displayName, singly.Read(i).displayName);
+        }
+        // Into an empty box as into a full one, the selection stays the caller's.
+        EXPECT_EQ(together.Selected(), round == 0 ? -1 : 1);
+        together.Select(1);
+    }
+    together.Append({});
+    EXPECT_EQ(together.count(), 6);
     EXPECT_EQ(changes.count(), 0);
 }
 
