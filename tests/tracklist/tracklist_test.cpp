@@ -32,6 +32,8 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
         {kSjisName, "\x83\x65\x83\x58\x83\x67", QStringLiteral("テスト")},
         {"\x83\x65\x83\x58\x83\x67", "\x83\x65", QStringLiteral("テ")},  // bytes, not characters
         {"\x83\x65", "\x83\x65", QStringLiteral("テ")},
+        // An overlong form of "." is not UTF-8, so it is cut by bytes too.
+        {"\xC0\xAEmid.mid", "\xC0\xAEmid", QStringLiteral("ﾀｮmid")},
     };
     QComboBox box;
     TrackList list(&box);
