@@ -17,6 +17,9 @@ namespace {
 // Folders read ahead of the walk are held in full until it gets to them; this bounds them.
 constexpr int readAheadFolders = 1024;
 constexpr int maxHelpers = 4;
+// A sleeping helper is woken only when this many folders wait to be read: where the tree is too
+// narrow for two readers, the walk reads alone, rather than pay for a wake-up for each folder.
+constexpr int wakeHelperAt = 8;
 
 QByteArrayView normalized(QByteArrayView dir) {
     while (dir.size() > 1 && dir.back() == '/') {
@@ -40,7 +43,9 @@ struct DirectoryCache::Node {
     enum State : int { Queued, Reading, Ready };
 
     QByteArray path;
-    std::atomic<int> state{Queued};
+    std::atomic<int> state{Queued};      // changed under the mutex, read without it by its reader
+    std::list<NodePtr>::iterator place;  // where it stands in queue_, while placed
+    bool placed = false;
     FileDescriptor fd;  // open for reading while queued; invalid: opened by path when read
     FileStatus status;
     FileStatus parent;
@@ -167,12 +172,40 @@ bool DirectoryCache::takeLater(std::size_t search, QByteArrayView dir,
 }
 
 void DirectoryCache::claimOrAwait(Node& node) {
-    int expected = Node::Queued;
-    if (node.state.compare_exchange_strong(expected, Node::Reading)) {
+    bool claimed = false;
+    {
+        const std::lock_guard lock(mutex_);
+        claimed = claim(node);
+    }
+    if (claimed) {
         read(node);  // the walk got here before a helper did
     } else {
         await(node);
     }
+}
+
+bool DirectoryCache::claim(Node& node) {
+    if (node.state.load() != Node::Queued) {
+        return false;
+    }
+    node.state.store(Node::Reading);
+    --queued_;
+    return true;
+}
+
+DirectoryCache::NodePtr DirectoryCache::claimQueued(bool leaveFirst) {
+    for (const NodePtr& node : queue_) {
+        if (node->state.load() != Node::Queued) {
+            continue;
+        }
+        if (leaveFirst) {
+            leaveFirst = false;
+            continue;
+        }
+        claim(*node);
+        return node;
+    }
+    return nullptr;
 }
 
 DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& error) {
@@ -239,15 +272,22 @@ void DirectoryCache::read(Node& node) {
         children.push_back(std::move(child));
     }
     bool awaited = false;
-    std::size_t idle = 0;
+    std::size_t wake = 0;
     {
         const std::lock_guard lock(mutex_);
-        // Reversed, so that the first subfolder is read first, as the walk will ask for it.
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (!nodes_.contains((*it)->path)) {
-                nodes_.insert((*it)->path, *it);
-                queue_.push_back(*it);
+        // In the folder's place, so that queue_ keeps the walk's order.
+        const auto at = node.placed ? std::next(node.place) : queue_.begin();
+        for (NodePtr& child : children) {
+            if (!nodes_.contains(child->path)) {
+                nodes_.insert(child->path, child);
+                child->place = queue_.insert(at, child);
+                child->placed = true;
+                ++queued_;
             }
+        }
+        if (node.placed) {
+            queue_.erase(node.place);
+            node.placed = false;
         }
         node.all = std::move(all);
         node.later = std::move(later);
@@ -256,11 +296,14 @@ void DirectoryCache::read(Node& node) {
         }
         node.state.store(Node::Ready);
         awaited = awaiting_;
-        idle = static_cast<std::size_t>(idleHelpers_);
+        if (queued_ >= wakeHelperAt) {
+            wake = std::min({children.size(), static_cast<std::size_t>(idleHelpers_),
+                             static_cast<std::size_t>(queued_ - 1)});
+        }
     }
     // Wake no more helpers than there is work for, and none that is busy: the one reading goes on
     // with the next folder by itself, and a wake-up costs a switch on a core the readers need.
-    for (std::size_t i = 0; i < std::min(children.size(), idle); ++i) {
+    for (std::size_t i = 0; i < wake; ++i) {
         work_.notify_one();
     }
     if (awaited) {
@@ -271,6 +314,10 @@ void DirectoryCache::read(Node& node) {
 void DirectoryCache::ready(Node& node) {
     {
         const std::lock_guard lock(mutex_);
+        if (node.placed) {
+            queue_.erase(node.place);
+            node.placed = false;
+        }
         node.state.store(Node::Ready);
     }
     done_.notify_all();
@@ -281,13 +328,8 @@ void DirectoryCache::await(const Node& node) {
     std::unique_lock lock(mutex_);
     while (node.state.load() != Node::Ready) {
         NodePtr next;
-        while (!next && !queue_.empty() && unconsumed_ < readAheadFolders) {
-            NodePtr top = std::move(queue_.back());
-            queue_.pop_back();
-            int expected = Node::Queued;
-            if (top->state.compare_exchange_strong(expected, Node::Reading)) {
-                next = std::move(top);
-            }
+        if (unconsumed_ < readAheadFolders) {
+            next = claimQueued(false);
         }
         if (!next) {
             awaiting_ = true;
@@ -304,20 +346,20 @@ void DirectoryCache::await(const Node& node) {
 void DirectoryCache::help() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idleHelpers_;
-        work_.wait(lock, [this] {
-            return stopping_ || (!queue_.empty() && unconsumed_ < readAheadFolders);
-        });
-        --idleHelpers_;
+        // The first folder still to read is most likely the one the walk asks for next: left to
+        // the walk, which then reads it at once rather than wait for a helper that the system
+        // may not be running.
+        if (!stopping_ && (queued_ <= 1 || unconsumed_ >= readAheadFolders)) {
+            ++idleHelpers_;
+            work_.wait(lock, [this] {
+                return stopping_ || (queued_ >= wakeHelperAt && unconsumed_ < readAheadFolders);
+            });
+            --idleHelpers_;
+        }
         if (stopping_) {
             return;
         }
-        const NodePtr node = std::move(queue_.back());
-        queue_.pop_back();
-        int expected = Node::Queued;
-        if (!node->state.compare_exchange_strong(expected, Node::Reading)) {
-            continue;  // the walk is reading it itself
-        }
+        const NodePtr node = claimQueued(true);
         lock.unlock();
         try {
             read(*node);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,8 @@ class DirectoryCache {
                    int& error);
     NodePtr readRoot(const QByteArray& dir, int& error);
     void claimOrAwait(Node& node);
+    bool claim(Node& node);
+    NodePtr claimQueued(bool leaveFirst);
     void read(Node& node);
     void ready(Node& node);
     void await(const Node& node);
@@ -77,8 +80,11 @@ class DirectoryCache {
     std::condition_variable work_;      // helpers wait for folders to read
     std::condition_variable done_;      // the caller waits for a folder a helper reads
     QHash<QByteArray, NodePtr> nodes_;  // folders whose first search is still to come
-    std::vector<NodePtr> queue_;        // the walk's next folder last
-    int unconsumed_ = 0;                // folders read whose first search is still to come
+    // Folders not read yet, in the walk's order, and those being read, standing where their
+    // subfolders go.
+    std::list<NodePtr> queue_;
+    int queued_ = 0;      // the folders in queue_ that nobody reads yet
+    int unconsumed_ = 0;  // folders read whose first search is still to come
     bool stopping_ = false;
     bool awaiting_ = false;  // the caller waits on done_
     int idleHelpers_ = 0;    // helpers waiting on work_

@@ -63,6 +63,8 @@ class DirListing {
     // looked up about them; null when there are none.
     [[nodiscard]] std::shared_ptr<DirListing> examined() const;
 
+    // The folder's path as the read was given it.
+    [[nodiscard]] const QByteArray& dir() const { return dir_; }
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
     [[nodiscard]] QByteArray name(std::size_t i) const { return view(entries_[i]).toByteArray(); }
     [[nodiscard]] QByteArrayView nameView(std::size_t i) const { return view(entries_[i]); }

@@ -36,6 +36,10 @@ QByteArray SearchRec::name() const {
     return listing_ && index_ < listing_->size() ? listing_->name(index_) : QByteArray();
 }
 
+QByteArray SearchRec::folder() const {
+    return listing_ ? listing_->dir() : QByteArray();
+}
+
 int SearchRec::attr() const {
     return listing_ && index_ < listing_->size() ? listing_->attributes(index_) : 0;
 }

@@ -34,6 +34,10 @@ class SearchRec {
 
     // The entry's name: bytes as the filesystem holds them, without the folder.
     [[nodiscard]] QByteArray name() const;
+    // The folder searched, as the search holds it: the pattern's folder, though from a
+    // DirectoryCache without trailing slashes. Sharing it instead of a copy of one's own saves
+    // the memory of a path for every folder of a volume.
+    [[nodiscard]] QByteArray folder() const;
     // The entry's whole attribute set. The first call for a regular file costs an lstat.
     [[nodiscard]] int attr() const;
     // attr() == set, but answered without an lstat when the entry type already rules it out;

@@ -47,7 +47,8 @@ std::optional<QString> fromStrictUtf8(const QByteArray& bytes) {
 }  // namespace
 
 bool isUtf8(const QByteArray& bytes) {
-    return fromStrictUtf8(bytes).has_value();
+    // Checked without decoding: a Find asks this of every file it lists.
+    return QByteArrayView(bytes).isValidUtf8();
 }
 
 QString decodeName(const QByteArray& bytes) {

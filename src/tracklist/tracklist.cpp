@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
+
+#include <memory>
 
 #include <utility>
 
@@ -31,6 +34,43 @@ void TrackList::Append(const QByteArray& displayName, const QByteArray& fileName
     const int selected = cboFileName_->currentIndex();
     cboFileName_->addItem(platform::decodeName(displayName), displayName);
     // Adding to an empty box selects the new item by itself; the selection is the callers' to make.
+    if (cboFileName_->currentIndex() != selected) {
+        cboFileName_->setCurrentIndex(selected);
+    }
+}
+
+void TrackList::Append(std::span<const Item> items) {
+    if (items.empty()) {
+        return;
+    }
+    if (beforeFirstEntry_) {
+        std::exchange(beforeFirstEntry_, {})();
+    }
+    auto* model = qobject_cast<QStandardItemModel*>(cboFileName_->model());
+    const auto room = static_cast<std::size_t>(cboFileName_->maxCount() - cboFileName_->count());
+    if (model == nullptr || cboFileName_->rootModelIndex().isValid() || items.size() > room) {
+        for (const Item& item : items) {
+            Append(item.displayName, item.fileName, item.directory, item.identity);
+        }
+        return;
+    }
+    // Made as the box's own insertItem makes them: the shown text and the bytes under
+    // kDisplayBytesRole.
+    QList<QStandardItem*> rows;
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const Item& item : items) {
+        auto row = std::make_unique<QStandardItem>(platform::decodeName(item.displayName));
+        row->setData(item.displayName, kDisplayBytesRole);
+        rows.append(row.release());
+    }
+    for (const Item& item : items) {
+        identities_.append(item.identity);
+        moFilePath_.append(item.directory);
+        moFileName_.append(item.fileName);
+    }
+    const QSignalBlocker blocker(cboFileName_);
+    const int selected = cboFileName_->currentIndex();
+    model->invisibleRootItem()->appendRows(rows);
     if (cboFileName_->currentIndex() != selected) {
         cboFileName_->setCurrentIndex(selected);
     }

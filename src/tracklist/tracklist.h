@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <span>
 
 class QComboBox;
 
@@ -22,6 +23,13 @@ class TrackList {
         QByteArray directory;
     };
 
+    struct Item {
+        QByteArray displayName;
+        QByteArray fileName;
+        QByteArray directory;
+        platform::FileIdentity identity;
+    };
+
     // beforeFirstEntry runs once, as the first entry is added: what only a list with entries
     // needs (the drop-down's own list) need not be built before.
     explicit TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry = {});
@@ -29,6 +37,9 @@ class TrackList {
     // identity: the file the name stood for when it was listed, checked before a delete or rename.
     void Append(const QByteArray& displayName, const QByteArray& fileName,
                 const QByteArray& directory, platform::FileIdentity identity = {});
+    // The same for each item in turn, the drop-down taking them in one insertion: a Find lists
+    // tens of thousands of files, and each insertion costs the box's signals and layout.
+    void Append(std::span<const Item> items);
     [[nodiscard]] Entry Read(int i) const;
     [[nodiscard]] QByteArray FullPath(int i) const;
     void ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName);

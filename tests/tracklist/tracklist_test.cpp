@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QSignalSpy>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tunelet {
@@ -30,6 +32,8 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
         {kSjisName, "\x83\x65\x83\x58\x83\x67", QStringLiteral("テスト")},
         {"\x83\x65\x83\x58\x83\x67", "\x83\x65", QStringLiteral("テ")},  // bytes, not characters
         {"\x83\x65", "\x83\x65", QStringLiteral("テ")},
+        // An overlong form of "." is not UTF-8, so it is cut by bytes too.
+        {"\xC0\xAEmid.mid", "\xC0\xAEmid", QStringLiteral("ﾀｮmid")},
     };
     QComboBox box;
     TrackList list(&box);
@@ -103,6 +107,50 @@ TEST(TrackList, SelectionIsOnlyTheCallersToMake) {
     list.Select(-1);
     EXPECT_EQ(list.Selected(), -1);
     EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
+    std::vector<TrackList::Item> items;
+    std::uint64_t inode = 1;
+    for (const QByteArray& name : {QByteArray("a.mid"), kSjisName, QByteArray("曲名.wav")}) {
+        items.push_back({platform::displayName(name), name, "/d/" + name.left(1), {7, inode++}});
+    }
+    // What only a list with entries needs is made once, before the first entry lands, however
+    // the entries come.
+    int oneBuilt = 0;
+    int manyBuilt = 0;
+    QComboBox one;
+    TrackList singly(&one, [&] {
+        EXPECT_EQ(one.count(), 0);
+        ++oneBuilt;
+    });
+    QComboBox many;
+    TrackList together(&many, [&] {
+        EXPECT_EQ(many.count(), 0);
+        ++manyBuilt;
+    });
+    together.Append({});
+    EXPECT_EQ(manyBuilt, 0);
+    QSignalSpy changes(&many, &QComboBox::currentIndexChanged);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const TrackList::Item& item : items) {
+            singly.Append(item.displayName, item.fileName, item.directory, item.identity);
+        }
+        together.Append(items);
+        EXPECT_EQ(rows(many, together), rows(one, singly));
+        for (int i = 0; i < together.count(); ++i) {
+            EXPECT_EQ(together.Read(i).displayName, singly.Read(i).displayName);
+        }
+        // Into an empty box as into a full one, the selection stays the caller's.
+        EXPECT_EQ(together.Selected(), round == 0 ? -1 : 1);
+        together.Select(1);
+    }
+    together.Append({});
+    EXPECT_EQ(together.count(), 6);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(oneBuilt, 1);
+    EXPECT_EQ(manyBuilt, 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 
 #include <vector>
 
@@ -29,12 +30,18 @@ constexpr auto kMidiNames = "*.mid";
 constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
+constexpr std::size_t kListAtOnce = 256;
 
-// The subfolders a search of dir returns, in its order; only plain folders count.
-std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, const QByteArray& dir) {
+// The subfolders a search of dir returns, in its order; only plain folders count. dir becomes
+// the cache's own copy of the same path, which it holds for the later passes anyway: a volume's
+// folder paths are then held once, not twice.
+std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, QByteArray& dir) {
     std::vector<QByteArray> found;
     platform::SearchRec rec;
     if (platform::FindFirst(cache, platform::joinPath(dir, kAllNames), faDirectory, rec) == 0) {
+        if (QByteArray held = rec.folder(); held == dir) {
+            dir = std::move(held);
+        }
         do {
             // The attribute test first: it rules out a file without copying its name.
             if (rec.attrIs(faDirectory)) {
@@ -60,16 +67,18 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
         size_t next = 0;
     };
     std::vector<Level> stack;
-    stack.push_back({subfolders(cache, directory)});
+    QByteArray root = directory;
+    stack.push_back({subfolders(cache, root)});
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
             stack.pop_back();
             continue;
         }
-        QByteArray folder = level.folders[level.next++];
-        list.append(folder);
-        stack.push_back({subfolders(cache, folder)});
+        QByteArray folder = std::move(level.folders[level.next++]);
+        std::vector<QByteArray> below = subfolders(cache, folder);
+        list.append(std::move(folder));
+        stack.push_back({std::move(below)});
     }
 }
 
@@ -79,7 +88,6 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     messagePanel->repaint();
     int midiCount = 0;
     int wavCount = 0;
-    QByteArray countText = "0";
 
     const bool midi = intFileType != 2;
     const bool wav = intFileType != 1;
@@ -100,6 +108,15 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     sinceRepaint.start();
     // Looked up once: a volume can hold tens of thousands of files to count.
     const QString foundText = tr(" 個のﾌｧｲﾙを見つけました。");
+    // Files found go to the list in insertions of many rather than one each; at each repaint too,
+    // so that what the panel shows is listed.
+    std::vector<TrackList::Item> pending;
+    pending.reserve(kListAtOnce);
+    auto listPending = [&] {
+        trackList_.Append(pending);
+        pending.clear();
+    };
+    int shown = 0;  // the count the panel shows
     auto pass = [&](const char* names, int& counter, bool addMidi) {
         const QByteArray ending = QByteArray("/") + names;
         for (const QByteArray& dir : std::as_const(dirList)) {
@@ -109,13 +126,17 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                     if (!rec.attrIs(faArchive)) {
                         continue;
                     }
-                    const QByteArray name = rec.name();
-                    trackList_.Append(platform::displayName(name), name, dir, rec.identity());
+                    QByteArray name = rec.name();
+                    QByteArray display = platform::displayName(name);
+                    pending.push_back({std::move(display), std::move(name), dir, rec.identity()});
                     counter = counter + 1;
-                    countText = QByteArray::number(addMidi ? midiCount + wavCount : counter);
-                    sbInfo->setPanelText(
-                        0, QStringLiteral(" ") + QString::fromLatin1(countText) + foundText);
+                    shown = addMidi ? midiCount + wavCount : counter;
+                    sbInfo->setPanelText(0, QLatin1Char(' ') % QString::number(shown) % foundText);
+                    if (pending.size() == kListAtOnce) {
+                        listPending();
+                    }
                     if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
+                        listPending();
                         messagePanel->repaint();
                         sinceRepaint.restart();
                     }
@@ -123,6 +144,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
             }
             platform::FindClose(rec);
         }
+        listPending();
     };
     if (midi) {
         pass(kMidiNames, midiCount, false);
@@ -155,7 +177,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     cmdDelete->setEnabled(true);
     cmdChangeName->setEnabled(true);
     cboFileName->setToolTip(cboFileName->itemText(0));
-    if (countText == "0") {
+    if (shown == 0) {
         services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
     }
 }
