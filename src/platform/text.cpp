@@ -52,6 +52,12 @@ bool isUtf8(const QByteArray& bytes) {
 }
 
 QString decodeName(const QByteArray& bytes) {
+    // Most names are ASCII, where every decoding agrees: no decoder need be set up for them.
+    if (!bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        return QString::fromLatin1(bytes);
+    }
     if (auto text = fromStrictUtf8(bytes)) {
         return *text;
     }
