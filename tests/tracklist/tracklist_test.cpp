@@ -1,6 +1,7 @@
 #include "tracklist/tracklist.h"
 #include "platform/text.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QSignalSpy>
 
@@ -151,6 +152,38 @@ TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(oneBuilt, 1);
     EXPECT_EQ(manyBuilt, 1);
+}
+
+// What a screen reader or a sort could read of an item is its roles, not only its text.
+TEST(TrackList, ItemsAppendedManyAtOnceHoldTheRolesOfOneAppendedAlone) {
+    std::vector<TrackList::Item> items;
+    for (const QByteArray& name : {QByteArray(".mid"), QByteArray("Song.mid"), kSjisName,
+                                   QByteArray("曲名.wav"), QByteArray("\xC0\xAEmid.mid")}) {
+        items.push_back({platform::displayName(name), name, "/d", {}});
+    }
+    QComboBox one;
+    TrackList singly(&one);
+    QComboBox many;
+    TrackList together(&many);
+    for (const TrackList::Item& item : items) {
+        singly.Append(item.displayName, item.fileName, item.directory, item.identity);
+    }
+    together.Append(items);
+    ASSERT_EQ(many.count(), one.count());
+    for (int i = 0; i < one.count(); ++i) {
+        SCOPED_TRACE(i);
+        const QMap<int, QVariant> alone = one.model()->itemData(one.model()->index(i, 0));
+        const QMap<int, QVariant> batched = many.model()->itemData(many.model()->index(i, 0));
+        EXPECT_EQ(batched, alone);
+        for (auto it = alone.cbegin(); it != alone.cend(); ++it) {
+            const QVariant other = batched.value(it.key());
+            EXPECT_EQ(other.metaType(), it.value().metaType());
+            EXPECT_EQ(other.toString().isNull(), it.value().toString().isNull());
+            EXPECT_EQ(other.toByteArray().isNull(), it.value().toByteArray().isNull());
+        }
+        EXPECT_EQ(many.model()->flags(many.model()->index(i, 0)),
+                  one.model()->flags(one.model()->index(i, 0)));
+    }
 }
 
 }  // namespace
