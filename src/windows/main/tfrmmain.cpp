@@ -158,11 +158,11 @@ void TfrmMain::buildControls() {
     // Unless a theme may have them, the style would search it (the generic one takes milliseconds)
     // only to give Qt's own glyphs: those are read straight away.
     showGlyphs(iconThemeMayHoldMediaGlyphs());
-    cmdFind = makeButton(pnlCommand, tr("&Find"), QStringLiteral("ファイルの検索"));
-    cmdOpen = makeButton(pnlCommand, tr("&Open"), QStringLiteral("ファイルを開く"));
-    cmdClear = makeButton(pnlCommand, tr("&Clear"), QStringLiteral("曲リストの初期化"));
-    cmdSetup = makeButton(pnlCommand, tr("&Setup"), QStringLiteral("設定"));
-    cmdExit = makeButton(pnlCommand, tr("&Exit"), QStringLiteral("終わり"));
+    cmdFind = makeButton(pnlCommand, tr("&Find"), tr("ファイルの検索"));
+    cmdOpen = makeButton(pnlCommand, tr("&Open"), tr("ファイルを開く"));
+    cmdClear = makeButton(pnlCommand, tr("&Clear"), tr("曲リストの初期化"));
+    cmdSetup = makeButton(pnlCommand, tr("&Setup"), tr("設定"));
+    cmdExit = makeButton(pnlCommand, tr("&Exit"), tr("終わり"));
     cmdStop->setGeometry(169, 5, 41, 17);  // the design's width; creation widens it
 
     sbInfo = new StatusBar(
