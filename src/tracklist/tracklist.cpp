@@ -7,7 +7,6 @@
 #include <QStandardItemModel>
 
 #include <memory>
-
 #include <utility>
 
 namespace tunelet {

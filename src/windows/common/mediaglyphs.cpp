@@ -211,14 +211,6 @@ bool addQtMediaGlyph(QIcon& icon, QStyle::StandardPixmap glyph, int pixels) {
     return true;
 }
 
-QIcon qtMediaGlyph(QStyle::StandardPixmap glyph) {
-    QIcon icon;
-    if (!addQtMediaGlyph(icon, glyph, 16) || !addQtMediaGlyph(icon, glyph, 32)) {
-        return {};
-    }
-    return icon;
-}
-
 bool iconThemeMayHoldMediaGlyphs() {
     const QString theme = QIcon::themeName();
     if (theme.isEmpty()) {

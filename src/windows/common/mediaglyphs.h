@@ -6,11 +6,9 @@
 namespace tunelet {
 
 // A transport glyph as Qt's own style draws it where no icon theme has one, read from the
-// pictures Qt carries without the style's search of the icon theme: both sizes, 16 and 32
-// pixels, as the style's icon holds them. Null when this Qt keeps its pictures elsewhere, or
-// mirrors them for a right-to-left layout.
-QIcon qtMediaGlyph(QStyle::StandardPixmap glyph);
-// Adds the one picture of pixels (16 or 32) to icon; false when there is none.
+// pictures Qt carries without the style's search of the icon theme: adds the one picture of
+// pixels (16 or 32; the style's icon holds both) to icon. False when there is none: this Qt keeps
+// its pictures elsewhere, or mirrors them for a right-to-left layout.
 bool addQtMediaGlyph(QIcon& icon, QStyle::StandardPixmap glyph, int pixels);
 
 // Whether the style could find the transport glyphs in the icon theme: always with a theme the

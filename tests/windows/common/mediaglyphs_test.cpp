@@ -23,6 +23,16 @@ namespace {
 constexpr QStyle::StandardPixmap kTransport[] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaPlay,
                                                  QStyle::SP_MediaSkipForward, QStyle::SP_MediaStop};
 
+// Both of Qt's pictures of a glyph, as the window ends up holding them; null when either is
+// missing.
+QIcon qtMediaGlyph(QStyle::StandardPixmap glyph) {
+    QIcon icon;
+    if (!addQtMediaGlyph(icon, glyph, 16) || !addQtMediaGlyph(icon, glyph, 32)) {
+        return {};
+    }
+    return icon;
+}
+
 QImage drawn(const QIcon& icon, int px, qreal ratio, QIcon::Mode mode) {
     return icon.pixmap(QSize(px, px), ratio, mode).toImage().convertToFormat(QImage::Format_ARGB32);
 }
