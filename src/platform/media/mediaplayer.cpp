@@ -9,17 +9,19 @@
 namespace tunelet::media {
 
 namespace {
-// A bare event: nothing made on the posting thread (the relay's, for the audio thread's
-// notices) is read on this one.
+// A bare event, made on the relay's thread for the audio thread's notices.
 const auto kNoticeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 }  // namespace
 
 MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
     : QObject(parent), engine_(std::make_unique<Engine>(std::move(output), [this] {
-          QCoreApplication::postEvent(this, new QEvent(kNoticeEvent));
+          auto* event = new QEvent(kNoticeEvent);
+          noticesPosted_.fetch_add(1, std::memory_order_release);
+          QCoreApplication::postEvent(this, event);
       })) {}
 
 void MediaPlayer::customEvent(QEvent* event) {
+    noticesPosted_.load(std::memory_order_acquire);
     if (event->type() == kNoticeEvent) {
         emit notify();
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 namespace tunelet::media {
@@ -56,6 +57,11 @@ class MediaPlayer : public QObject {
 
   private:
     QByteArray fileName_;
+    // Each notice event is counted (release) after it is made and read (acquire) before it is
+    // looked at. Qt's queue already orders the two, but through locks a race checker cannot
+    // see; this makes the hand-over of the event's memory explicit. Before engine_: its relay
+    // thread posts through it.
+    std::atomic<unsigned> noticesPosted_ = 0;
     std::unique_ptr<Engine> engine_;
 };
 
