@@ -5,6 +5,7 @@
 #include "app/filehandover.h"
 #include "app/signalrelay.h"
 #include "app/startup.h"
+#include "appid.h"
 #include "mpris/mprisservice.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
@@ -88,7 +89,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         forgetPlatformRequest();
     }
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
     if (!files.isEmpty() && FileHandOver::handToRunningCopy(files)) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "app/filedrop.h"
 
+#include "platform/text.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -16,10 +18,7 @@ FileDrop::FileDrop(QWidget* window, Receiver receiver)
 QList<QByteArray> FileDrop::droppedPaths(const QMimeData& data) {
     QList<QByteArray> paths;
     for (const QUrl& url : data.urls()) {
-        // Taken from the encoded path: decoding to text would lose a name that is not UTF-8.
-        paths << (url.isLocalFile()
-                      ? QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-                      : QByteArray());
+        paths << (url.isLocalFile() ? platform::urlPathBytes(url) : QByteArray());
     }
     return paths;
 }

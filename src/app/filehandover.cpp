@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QtGlobal>
+#include "appid.h"
 
 namespace tunelet {
 
@@ -28,14 +29,15 @@ FileHandOver::FileHandOver(Receiver receiver, QObject* parent)
 
 bool FileHandOver::serve() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.registerObject(QString::fromLatin1(kPath), this,
-                                                  QDBusConnection::ExportScriptableSlots)) {
+    if (!bus.isConnected() ||
+        !bus.registerObject(QString::fromLatin1(kAppObjectPath), QString::fromLatin1(kAppId), this,
+                            QDBusConnection::ExportScriptableSlots)) {
         return false;
     }
     QDBusConnectionInterface* busDriver = bus.interface();
     return busDriver != nullptr &&
            busDriver
-               ->registerService(QString::fromLatin1(kService),
+               ->registerService(QString::fromLatin1(kAppId),
                                  QDBusConnectionInterface::QueueService,
                                  QDBusConnectionInterface::DontAllowReplacement)
                .isValid();
@@ -47,9 +49,9 @@ bool FileHandOver::handToRunningCopy(const QList<QByteArray>& paths) {
         return false;
     }
     qDBusRegisterMetaType<QList<QByteArray>>();
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                       QString::fromLatin1(kInterface), QStringLiteral("Open"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kAppId), QString::fromLatin1(kAppObjectPath),
+        QString::fromLatin1(kAppId), QStringLiteral("Open"));
     call.setAutoStartService(false);
     call << QVariant::fromValue(paths);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);

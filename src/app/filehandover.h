@@ -10,18 +10,13 @@
 namespace tunelet {
 
 // Files started with while a copy runs go to that copy over the session bus: the running copy
-// serves io.github.tunelet.Tunelet, and a second start calls its Open with the files' full paths
+// serves the program's id (kAppId), and a second start calls its Open with the files' full paths
 // as byte arrays (file names need not be text). No session bus is no error: every start then
 // keeps its files.
 class FileHandOver : public QObject, protected QDBusContext {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "io.github.tunelet.Tunelet")
 
   public:
-    static constexpr auto kService = "io.github.tunelet.Tunelet";
-    static constexpr auto kPath = "/io/github/tunelet/Tunelet";
-    static constexpr auto kInterface = "io.github.tunelet.Tunelet";
-
     using Receiver = std::function<void(const QList<QByteArray>& paths)>;
 
     // receiver takes the files handed over, on the UI thread, after the caller has its answer.

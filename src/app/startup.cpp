@@ -13,9 +13,12 @@ constexpr auto kPlatformVariable = "QT_QPA_PLATFORM";
 }  // namespace
 
 bool prepareEnvironment() {
-    // SDL installs SIGINT and SIGTERM handlers of its own when its audio starts, unless told.
+    // SDL's hints, the one place they are set: SDL reads them from the environment when it starts.
+    // It would turn SIGINT and SIGTERM into a quit event nobody reads here; the program handles
+    // its signals itself. The sound server shows the stream under our name.
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
-    for (const char* name : {"SDL_APP_NAME", "SDL_AUDIO_DEVICE_APP_NAME"}) {
+    for (const char* name :
+         {"SDL_APP_NAME", "SDL_AUDIO_DEVICE_APP_NAME", "SDL_AUDIO_DEVICE_STREAM_NAME"}) {
         if (qEnvironmentVariableIsEmpty(name)) {
             qputenv(name, "Tunelet");
         }

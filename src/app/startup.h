@@ -18,7 +18,4 @@ void forgetPlatformRequest();
 // Returns false when Qt's Japanese translation is not installed; Qt's texts then stay English.
 bool installQtTranslations(QCoreApplication& app);
 
-// The desktop entry's name, which the desktop matches the windows with.
-inline constexpr auto kDesktopFileName = "io.github.tunelet.Tunelet";
-
 }  // namespace tunelet

@@ -1,26 +1,37 @@
 #include "mpris/mprisplayer.h"
 
+#include "appid.h"
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
+#include "platform/text.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace tunelet::mpris {
 
 namespace {
 
-constexpr qint64 kUsPerMs = 1000;
+// MPRIS counts time in microseconds, the window in milliseconds.
+qint64 microsOf(qint64 ms) {
+    return std::chrono::microseconds(std::chrono::milliseconds(ms)).count();
+}
+qint64 msOf(qint64 micros) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(micros))
+        .count();
+}
+
 using Controls = TfrmMain::Controls;
 
 QDBusObjectPath trackId(const std::optional<TfrmMain::Track>& track) {
     if (!track) {
         return QDBusObjectPath(QString::fromLatin1(MprisPlayer::kNoTrack));
     }
-    return QDBusObjectPath(QString::fromLatin1(MprisPlayer::kTrackPrefix) +
+    return QDBusObjectPath(QString::fromLatin1(kAppObjectPath) + QStringLiteral("/track/") +
                            QString::number(track->start));
 }
 
@@ -54,7 +65,7 @@ QVariantMap MprisPlayer::metadata() const {
         const std::optional<TfrmMain::Track> track = service_.window().currentTrack();
         QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track))}};
         if (track) {
-            map.insert(QStringLiteral("mpris:length"), qlonglong{track->lengthMs} * kUsPerMs);
+            map.insert(QStringLiteral("mpris:length"), microsOf(track->lengthMs));
             map.insert(QStringLiteral("xesam:title"), track->displayName);
             map.insert(QStringLiteral("xesam:url"), fileUrl(track->path));
         }
@@ -63,7 +74,7 @@ QVariantMap MprisPlayer::metadata() const {
 }
 
 qlonglong MprisPlayer::position() const {
-    return safely([this] { return qlonglong{service_.window().positionMs()} * kUsPerMs; });
+    return safely([this] { return microsOf(service_.window().positionMs()); });
 }
 
 bool MprisPlayer::canGoNext() const {
@@ -140,7 +151,7 @@ void MprisPlayer::Seek(qlonglong Offset) {
         if (!track || !seekable(w)) {
             return;
         }
-        const qint64 targetMs = qint64{w.positionMs()} + Offset / kUsPerMs;
+        const qint64 targetMs = qint64{w.positionMs()} + msOf(Offset);
         if (targetMs > track->lengthMs) {
             press(w, &Controls::next, &TfrmMain::cmdNextClick);
             return;
@@ -154,10 +165,10 @@ void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position
         const std::optional<TfrmMain::Track> track = w.currentTrack();
         // A call meant for a track that has gone since is stale.
         if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
-            Position > qint64{track->lengthMs} * kUsPerMs) {
+            Position > microsOf(track->lengthMs)) {
             return;
         }
-        w.movePositionBar(clampToInt(Position / kUsPerMs));
+        w.movePositionBar(clampToInt(msOf(Position)));
     });
 }
 
@@ -169,9 +180,7 @@ void MprisPlayer::OpenUri(const QString& Uri) {
             !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
             return;
         }
-        // The path's bytes as they were encoded: a name need not be UTF-8.
-        const QByteArray path =
-            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        const QByteArray path = platform::urlPathBytes(url);
         if (path.isEmpty() || path.contains('\0')) {
             return;
         }

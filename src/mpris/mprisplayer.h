@@ -29,7 +29,6 @@ class MprisPlayer : public QDBusAbstractAdaptor {
 
   public:
     static constexpr auto kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-    static constexpr auto kTrackPrefix = "/io/github/tunelet/Tunelet/track/";
 
     explicit MprisPlayer(MprisService& service);
 

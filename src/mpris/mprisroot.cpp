@@ -1,5 +1,6 @@
 #include "mpris/mprisroot.h"
 
+#include "appid.h"
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
 #include "windows/main/tfrmmain.h"
@@ -13,7 +14,7 @@ QString MprisRoot::identity() const {
 }
 
 QString MprisRoot::desktopEntry() const {
-    return QString::fromLatin1(MprisService::kDesktopEntry);
+    return QString::fromLatin1(kAppId);
 }
 
 QStringList MprisRoot::supportedUriSchemes() const {

@@ -26,7 +26,6 @@ class MprisService : public QObject {
   public:
     static constexpr auto kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr auto kServiceName = "org.mpris.MediaPlayer2.tunelet";
-    static constexpr auto kDesktopEntry = "io.github.tunelet.Tunelet";
 
     MprisService(TfrmMain& window, QDBusConnection bus);
     ~MprisService() override;

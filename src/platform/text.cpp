@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -49,6 +50,10 @@ std::optional<QString> fromStrictUtf8(const QByteArray& bytes) {
 bool isUtf8(const QByteArray& bytes) {
     // Checked without decoding: a Find asks this of every file it lists.
     return QByteArrayView(bytes).isValidUtf8();
+}
+
+QByteArray urlPathBytes(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 QString decodeName(const QByteArray& bytes) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFontMetrics;
+class QUrl;
 
 namespace tunelet::platform {
 
@@ -15,6 +16,10 @@ QString decodeName(const QByteArray& bytes);
 QByteArray encodeName(const QString& text);
 
 [[nodiscard]] bool isUtf8(const QByteArray& bytes);
+
+// The path of a URL as the bytes it encodes, taken from the encoded form: decoding it to text
+// would lose a name that is not UTF-8. The caller decides which URLs name a local file.
+QByteArray urlPathBytes(const QUrl& url);
 
 // A file name less its last four characters (Song.mid -> Song): four UTF-8 characters for a
 // UTF-8 name, four bytes otherwise; a shorter name stays whole.

@@ -6,6 +6,10 @@ namespace tunelet::media {
 
 class AudioSource;
 
+// The rate the system output runs at, and so the rate the synth is prepared at ahead of any
+// output: a synth warmed at another rate would load the SoundFont a second time.
+inline constexpr int kOutputRateHz = 44100;
+
 // A sink for float stereo audio that pulls frames from one AudioSource, on its own schedule.
 class AudioOutput {
   public:

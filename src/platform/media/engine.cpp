@@ -13,12 +13,8 @@ namespace tunelet::media {
 
 namespace {
 constexpr std::int64_t kMsPerSecond = 1000;
-// The rate the synth is prepared at ahead of any output; the system output always runs at it.
-constexpr int kPreloadRateHz = 44100;
-
 int preparationRate(const AudioOutput* output) {
-    return output != nullptr && output->sampleRateHz() > 0 ? output->sampleRateHz()
-                                                           : kPreloadRateHz;
+    return output != nullptr && output->sampleRateHz() > 0 ? output->sampleRateHz() : kOutputRateHz;
 }
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace tunelet::media {
 // deterministic.
 class ManualClockOutput final : public AudioOutput {
   public:
-    static constexpr int kDefaultRateHz = 44100;
+    static constexpr int kDefaultRateHz = kOutputRateHz;
 
     // deviceAvailable = false behaves like a machine without a sound device.
     explicit ManualClockOutput(int sampleRateHz = kDefaultRateHz, bool deviceAvailable = true);

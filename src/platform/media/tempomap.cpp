@@ -1,12 +1,12 @@
 #include "platform/media/tempomap.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tunelet::media {
 
 namespace {
 constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000;  // 120 BPM, as the SMF standard says
-constexpr double kMicrosPerMs = 1000.0;
 constexpr double kMsPerSecond = 1000.0;
 constexpr double kDropFrameFps = 29.97;
 constexpr int kDropFrameCode = 29;
@@ -46,7 +46,8 @@ void TempoMap::rebuild() const {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Change& a, const Change& b) { return a.tick < b.tick; });
     const auto msPerTick = [this](std::uint32_t micros) {
-        return static_cast<double>(micros) / kMicrosPerMs / ticksPerQuarter_;
+        const std::chrono::duration<double, std::milli> quarter = std::chrono::microseconds(micros);
+        return quarter.count() / ticksPerQuarter_;
     };
     segments_.push_back({0, 0.0, msPerTick(kDefaultMicrosPerQuarter)});
     for (const Change& change : sorted) {

@@ -9,7 +9,6 @@ namespace {
 constexpr Uint16 kBufferFrames = 1024;
 constexpr int kStereo = 2;
 constexpr int kBytesPerFrame = kStereo * static_cast<int>(sizeof(float));
-constexpr const char* kName = "Tunelet";
 }  // namespace
 
 SdlAudioOutput::~SdlAudioOutput() {
@@ -26,12 +25,7 @@ bool SdlAudioOutput::start(AudioSource& source) {
         return source_ == &source;
     }
     if (!subsystemUp_) {
-        // SDL would turn SIGINT and SIGTERM into a quit event nobody reads here; the program
-        // handles its signals itself. The sound server shows the stream under our name.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_APP_NAME, kName);
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kName);
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kName);
+        // SDL's hints come from the environment the program's start-up prepared.
         subsystemUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!subsystemUp_) {
             return false;
@@ -39,7 +33,7 @@ bool SdlAudioOutput::start(AudioSource& source) {
     }
     source_ = &source;
     SDL_AudioSpec wanted{};
-    wanted.freq = kRateHz;
+    wanted.freq = kOutputRateHz;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = kStereo;
     wanted.samples = kBufferFrames;

@@ -10,13 +10,11 @@ namespace tunelet::media {
 // driver; its dummy and disk drivers are used only when SDL_AUDIODRIVER names them.
 class SdlAudioOutput final : public AudioOutput {
   public:
-    static constexpr int kRateHz = 44100;
-
     SdlAudioOutput() = default;
     ~SdlAudioOutput() override;
 
     [[nodiscard]] bool start(AudioSource& source) override;
-    [[nodiscard]] int sampleRateHz() const override { return kRateHz; }
+    [[nodiscard]] int sampleRateHz() const override { return kOutputRateHz; }
 
   private:
     static void callback(void* userData, Uint8* stream, int lengthBytes);
