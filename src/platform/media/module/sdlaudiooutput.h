@@ -15,6 +15,7 @@ class SdlAudioOutput final : public AudioOutput {
 
     [[nodiscard]] bool start(AudioSource& source) override;
     [[nodiscard]] int sampleRateHz() const override { return kOutputRateHz; }
+    void suspend() override;
 
   private:
     static void callback(void* userData, Uint8* stream, int lengthBytes);
