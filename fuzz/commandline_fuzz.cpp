@@ -1,5 +1,6 @@
-// Takes arbitrary bytes as a command line (arguments split at NUL bytes): every file it names is
-// absolute, whatever the arguments hold.
+// Takes arbitrary bytes as a command line (arguments split at NUL bytes): whatever they hold, each
+// file and the SoundFont come out absolute, an error names an argument that was given, and the
+// texts to print can be made.
 #include "app/commandline.h"
 
 #include <cstddef>
@@ -10,9 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<char> text(data, data + size);
     text.push_back('\0');
-    std::vector<char*> argv;
-    static char program[] = "tunelet";
-    argv.push_back(program);
+    static const char program[] = "tunelet";
+    std::vector<const char*> argv{program};
     for (std::size_t start = 0; start < text.size();) {
         argv.push_back(&text[start]);
         while (text[start] != '\0') {
@@ -21,10 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++start;
     }
     argv.push_back(nullptr);
-    const QList<QByteArray> files = tunelet::commandLineFiles(static_cast<int>(argv.size() - 1),
-                                                              argv.data(), "/current/folder");
-    for (const QByteArray& file : files) {
+    const int argc = static_cast<int>(argv.size() - 1);
+    const tunelet::CommandLine line = tunelet::parseCommandLine(argc, argv.data(), "/current");
+    for (const QByteArray& file : line.files) {
         if (!file.startsWith('/')) {
+            std::abort();
+        }
+    }
+    if (!line.soundFont.isEmpty() && !line.soundFont.startsWith('/')) {
+        std::abort();
+    }
+    if (line.action == tunelet::CommandLine::Action::Error) {
+        bool given = false;
+        for (int i = 1; i < argc; ++i) {
+            given = given || line.badArgument == argv[static_cast<std::size_t>(i)];
+        }
+        if (!given || tunelet::errorText(line).isEmpty()) {
             std::abort();
         }
     }
