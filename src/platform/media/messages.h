@@ -21,6 +21,8 @@ inline constexpr const char* kNoAnswer =
     QT_TRANSLATE_NOOP("tunelet::media", "ファイルが応答しません");
 inline constexpr const char* kNotPlayable =
     QT_TRANSLATE_NOOP("tunelet::media", "再生できない形式のファイルです");
+inline constexpr const char* kTooManyChannels =
+    QT_TRANSLATE_NOOP("tunelet::media", "チャンネル数が多すぎるため再生できません");
 inline constexpr const char* kNoSoundDevice =
     QT_TRANSLATE_NOOP("tunelet::media", "サウンド デバイスを開けません");
 inline constexpr const char* kNoSoundFont = QT_TRANSLATE_NOOP(
