@@ -1,6 +1,6 @@
 #include "app/filedrop.h"
 
-#include "platform/text.h"
+#include "platform/fileurl.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -3,10 +3,8 @@
 #include "appid.h"
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
-#include "platform/text.h"
+#include "platform/fileurl.h"
 #include "windows/main/tfrmmain.h"
-
-#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +49,7 @@ MprisPlayer::MprisPlayer(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
 
 QString MprisPlayer::fileUrl(const QByteArray& path) {
-    return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+    return platform::fileUrl(path);
 }
 
 QString MprisPlayer::playbackStatus() const {
@@ -108,13 +106,11 @@ QVariantMap MprisPlayer::signalledProperties() const {
 // moved on in between.
 
 void MprisPlayer::Next() {
-    later(service_.window(),
-          [](TfrmMain& w) { press(w, &Controls::next, &TfrmMain::cmdNextClick); });
+    later(service_, [](TfrmMain& w) { press(w, &Controls::next, &TfrmMain::cmdNextClick); });
 }
 
 void MprisPlayer::Previous() {
-    later(service_.window(),
-          [](TfrmMain& w) { press(w, &Controls::back, &TfrmMain::cmdBackClick); });
+    later(service_, [](TfrmMain& w) { press(w, &Controls::back, &TfrmMain::cmdBackClick); });
 }
 
 void MprisPlayer::Pause() {
@@ -122,7 +118,7 @@ void MprisPlayer::Pause() {
 }
 
 void MprisPlayer::PlayPause() {
-    later(service_.window(), [](TfrmMain& w) {
+    later(service_, [](TfrmMain& w) {
         if (w.playing()) {
             press(w, &Controls::stop, &TfrmMain::cmdStopClick);
         } else {
@@ -132,13 +128,12 @@ void MprisPlayer::PlayPause() {
 }
 
 void MprisPlayer::Stop() {
-    later(service_.window(),
-          [](TfrmMain& w) { press(w, &Controls::stop, &TfrmMain::cmdStopClick); });
+    later(service_, [](TfrmMain& w) { press(w, &Controls::stop, &TfrmMain::cmdStopClick); });
 }
 
 void MprisPlayer::Play() {
     // Play restarts a playing track in the window; from the bus it only starts one.
-    later(service_.window(), [](TfrmMain& w) {
+    later(service_, [](TfrmMain& w) {
         if (!w.playing()) {
             press(w, &Controls::play, &TfrmMain::cmdPlayClick);
         }
@@ -146,7 +141,7 @@ void MprisPlayer::Play() {
 }
 
 void MprisPlayer::Seek(qlonglong Offset) {
-    later(service_.window(), [Offset](TfrmMain& w) {
+    later(service_, [Offset](TfrmMain& w) {
         const std::optional<TfrmMain::Track> track = w.currentTrack();
         if (!track || !seekable(w)) {
             return;
@@ -161,7 +156,7 @@ void MprisPlayer::Seek(qlonglong Offset) {
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    later(service_.window(), [TrackId, Position](TfrmMain& w) {
+    later(service_, [TrackId, Position](TfrmMain& w) {
         const std::optional<TfrmMain::Track> track = w.currentTrack();
         // A call meant for a track that has gone since is stale.
         if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
@@ -175,17 +170,11 @@ void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position
 void MprisPlayer::OpenUri(const QString& Uri) {
     safely([this, &Uri] {
         const MprisService::OpenFiles& open = service_.openFiles();
-        const QUrl url(Uri, QUrl::StrictMode);
-        if (!open || !url.isValid() || url.scheme() != QLatin1String("file") ||
-            !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+        const std::optional<QByteArray> path = platform::pathOfFileUrl(Uri);
+        if (!open || !path) {
             return;
         }
-        const QByteArray path = platform::urlPathBytes(url);
-        if (path.isEmpty() || path.contains('\0')) {
-            return;
-        }
-        later(service_.window(),
-              [open, path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
+        later(service_, [open, path = *path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
     });
 }
 

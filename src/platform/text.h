@@ -4,7 +4,6 @@
 #include <QString>
 
 class QFontMetrics;
-class QUrl;
 
 namespace tunelet::platform {
 
@@ -17,10 +16,6 @@ QByteArray encodeName(const QString& text);
 
 [[nodiscard]] bool isUtf8(const QByteArray& bytes);
 
-// The path of a URL as the bytes it encodes, taken from the encoded form: decoding it to text
-// would lose a name that is not UTF-8. The caller decides which URLs name a local file.
-QByteArray urlPathBytes(const QUrl& url);
-
 // A file name less its last four characters (Song.mid -> Song): four UTF-8 characters for a
 // UTF-8 name, four bytes otherwise; a shorter name stays whole.
 QByteArray displayName(const QByteArray& fileName);
@@ -29,6 +24,14 @@ QByteArray displayName(const QByteArray& fileName);
 // (a long name without blanks) that is wider than maxRunPx is shortened in the middle, where an
 // ellipsis stands for what is left out; everything else is left for the box to wrap.
 QString shortenUnbreakableRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx);
+
+// Text for a box that must show every character and stay within the screen: each such run
+// wider than maxRunPx may break between any two of its characters (a zero-width space marks each
+// place), so that the box wraps it instead of growing past the screen.
+QString breakUnbreakableRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx);
+
+// The invisible mark of a place where a line may break.
+inline constexpr QChar kZeroWidthSpace{0x200B};
 
 // The widest unbroken run shown on a screen of this width: half of it, and no more than 480 px.
 int longestRunPx(int screenWidthPx);
