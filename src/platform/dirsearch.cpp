@@ -2,6 +2,7 @@
 
 #include "platform/directorycache.h"
 #include "platform/dirlisting.h"
+#include "platform/endrequest.h"
 
 #include <cerrno>
 #include <utility>
@@ -10,19 +11,33 @@ namespace tunelet::platform {
 
 namespace {
 
-// Views into the pattern: a Find splits one for every folder and pass.
-struct SplitPattern {
-    QByteArrayView dir;
-    QByteArrayView name;
-};
+// The folder a search reads: a bare name is looked for in the current one.
+QByteArrayView folderOf(const SplitPath& parts) {
+    return parts.directory.isEmpty() ? QByteArrayView(".") : parts.directory;
+}
 
-SplitPattern split(const QByteArray& pattern) {
-    const qsizetype slash = pattern.lastIndexOf('/');
-    const QByteArrayView whole(pattern);
-    if (slash < 0) {
-        return {".", whole};
+// The subfolders a search of dir returns, in its order; only plain folders count. dir becomes
+// the cache's own copy of the same path, which it holds for the later passes anyway: a volume's
+// folder paths are then held once, not twice.
+std::vector<QByteArray> subfolders(DirectoryCache& cache, QByteArray& dir) {
+    std::vector<QByteArray> found;
+    SearchRec rec;
+    if (FindFirst(cache, joinPath(dir, "*.*"), faDirectory, rec) == 0) {
+        if (QByteArray held = rec.folder(); held == dir) {
+            dir = std::move(held);
+        }
+        do {
+            // The attribute test first: it rules out a file without copying its name.
+            if (rec.attrIs(faDirectory)) {
+                const QByteArray name = rec.name();
+                if (name != "." && name != "..") {
+                    found.push_back(joinPath(dir, name));
+                }
+            }
+        } while (FindNext(rec) == 0);
     }
-    return {slash == 0 ? QByteArrayView("/") : whole.first(slash), whole.sliced(slash + 1)};
+    FindClose(rec);
+    return found;
 }
 
 }  // namespace
@@ -79,10 +94,11 @@ int SearchRec::advance(std::size_t from) {
 
 int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec) {
     FindClose(rec);
-    const SplitPattern parts = split(pattern);
+    const SplitPath parts = splitPath(pattern);
     int error = 0;
-    Search search{NamePattern(parts.name.toByteArray()), mask};
-    std::shared_ptr<DirListing> listing = DirListing::read(parts.dir.toByteArray(), search, error);
+    Search search{NamePattern(parts.fileName.toByteArray()), mask};
+    std::shared_ptr<DirListing> listing =
+        DirListing::read(folderOf(parts).toByteArray(), search, error);
     if (!listing) {
         return error;
     }
@@ -91,16 +107,17 @@ int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec) {
 
 int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask, SearchRec& rec) {
     FindClose(rec);
-    const SplitPattern parts = split(pattern);
+    const SplitPath parts = splitPath(pattern);
     int error = 0;
-    std::shared_ptr<DirListing> listing = cache.take(parts.dir, parts.name, mask, error);
+    std::shared_ptr<DirListing> listing = cache.take(folderOf(parts), parts.fileName, mask, error);
     if (!listing) {
         return error;
     }
-    const Search* announced = cache.announced(parts.name, mask);
-    return rec.start(std::move(listing), announced != nullptr
-                                             ? *announced
-                                             : Search{NamePattern(parts.name.toByteArray()), mask});
+    const Search* announced = cache.announced(parts.fileName, mask);
+    return rec.start(std::move(listing),
+                     announced != nullptr
+                         ? *announced
+                         : Search{NamePattern(parts.fileName.toByteArray()), mask});
 }
 
 int FindNext(SearchRec& rec) {
@@ -121,6 +138,39 @@ QByteArray joinPath(const QByteArray& dir, QByteArrayView name) {
         path.append('/');
     }
     return path.append(name);
+}
+
+SplitPath splitPath(QByteArrayView path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) {
+        return {QByteArrayView(), path};
+    }
+    const bool keepSlash = slash == 0 || path[slash - 1] == '/';
+    return {path.first(keepSlash ? slash + 1 : slash), path.sliced(slash + 1)};
+}
+
+void GetDirList(DirectoryCache& cache, QList<QByteArray>& list, const QByteArray& directory) {
+    // Pre-order, as a recursion would list them, but with a stack of our own: a tree nested
+    // deeper than the call stack must not bring the program down.
+    struct Level {
+        std::vector<QByteArray> folders;
+        size_t next = 0;
+    };
+    std::vector<Level> stack;
+    QByteArray root = directory;
+    stack.push_back({subfolders(cache, root)});
+    // A signal to end stops the walk between folders: a logout must not wait for a whole volume.
+    while (!stack.empty() && !endRequested()) {
+        Level& level = stack.back();
+        if (level.next == level.folders.size()) {
+            stack.pop_back();
+            continue;
+        }
+        QByteArray folder = std::move(level.folders[level.next++]);
+        std::vector<QByteArray> below = subfolders(cache, folder);
+        list.append(std::move(folder));
+        stack.push_back({std::move(below)});
+    }
 }
 
 }  // namespace tunelet::platform

@@ -4,6 +4,7 @@
 #include "platform/fileidentity.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstddef>
 #include <memory>
@@ -75,5 +76,18 @@ void FindClose(SearchRec& rec);
 // dir, then "/" unless dir ends in one, then name; sized exactly, for a scan holds the path of
 // every folder of a volume.
 QByteArray joinPath(const QByteArray& dir, QByteArrayView name);
+
+// A path's folder and last name, as views into it. The folder keeps its final "/" only where
+// dropping it would change the folder: the root, or a slash that follows another. A bare name
+// has an empty folder.
+struct SplitPath {
+    QByteArrayView directory;
+    QByteArrayView fileName;
+};
+SplitPath splitPath(QByteArrayView path);
+
+// Appends to list every folder below directory, in pre-order as a recursion would list them;
+// only plain folders count. The listings come from cache, which serves a Find's later passes too.
+void GetDirList(DirectoryCache& cache, QList<QByteArray>& list, const QByteArray& directory);
 
 }  // namespace tunelet::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/uniquefd.h"
+#include "platform/filedescriptor.h"
 
 #include <QByteArray>
 
@@ -35,7 +35,7 @@ class AudioBackend {
     // made ready for it in the background once the audio thread has taken the device.
     virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) = 0;
     // The wave device reading the open file; throws tunelet::Error when it cannot be decoded.
-    virtual std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) = 0;
+    virtual std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) = 0;
     // The sound card, through SDL.
     virtual std::unique_ptr<AudioOutput> makeSystemOutput() = 0;
     // Starts loading the synth for rateHz on a background thread unless loaded or loading.

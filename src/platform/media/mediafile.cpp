@@ -78,16 +78,18 @@ MediaFile::MediaFile(const QByteArray& path) {
         fail(messages::kNotRegularFile);
     }
     // O_NONBLOCK: should the name now be a FIFO after all, opening it must not wait for a writer.
-    fd_ = UniqueFd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    fd_ = platform::FileDescriptor(
+        ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd_.valid()) {
         fail(failureMessage(errno));
     }
     if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         fail(messages::kNotRegularFile);
     }
-    identity_ = {info.st_dev, info.st_ino, info.st_size,
-                 info.st_mtim.tv_sec * kNsPerSecond + info.st_mtim.tv_nsec};
-    if (identity_.sizeBytes == 0) {
+    version_ = {{info.st_dev, info.st_ino, info.st_mode & S_IFMT},
+                info.st_size,
+                info.st_mtim.tv_sec * kNsPerSecond + info.st_mtim.tv_nsec};
+    if (version_.sizeBytes == 0) {
         fail(messages::kNotPlayable);
     }
     QByteArray head(kSniffBytes, '\0');
@@ -99,12 +101,11 @@ QByteArray MediaFile::readAll() const {
     if (content_) {
         return *content_;
     }
-    if (identity_.sizeBytes > kMaxMidiBytes) {
+    if (version_.sizeBytes > kMaxMidiBytes) {
         fail(messages::kNotPlayable);
     }
-    QByteArray bytes(static_cast<qsizetype>(identity_.sizeBytes), '\0');
-    bytes.resize(
-        static_cast<qsizetype>(readFully(fd_.get(), bytes.data(), identity_.sizeBytes, 0)));
+    QByteArray bytes(static_cast<qsizetype>(version_.sizeBytes), '\0');
+    bytes.resize(static_cast<qsizetype>(readFully(fd_.get(), bytes.data(), version_.sizeBytes, 0)));
     return bytes;
 }
 
@@ -113,7 +114,7 @@ void MediaFile::readFirstBytes() {
         content_ = readAll();
         return;
     }
-    QByteArray head(static_cast<qsizetype>(std::min<qint64>(identity_.sizeBytes, kFirstBytes)),
+    QByteArray head(static_cast<qsizetype>(std::min<qint64>(version_.sizeBytes, kFirstBytes)),
                     '\0');
     (void)readFully(fd_.get(), head.data(), head.size(), 0);
 }

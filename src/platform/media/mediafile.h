@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/media/uniquefd.h"
+#include "platform/filedescriptor.h"
+#include "platform/fileidentity.h"
 
 #include <QByteArray>
 
@@ -9,14 +10,12 @@
 
 namespace tunelet::media {
 
-// Which file, as the file system knows it: a file renamed over, rewritten or touched since is
-// another one.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+// Which content of which file: a file renamed over, rewritten or touched since is another one.
+struct FileVersion {
+    platform::FileIdentity file;
     std::int64_t sizeBytes = 0;
     std::int64_t modifiedNs = 0;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileVersion&) const = default;
 };
 
 // A track file opened for reading by its name's bytes, once it is known to be a regular file
@@ -34,18 +33,18 @@ class MediaFile {
     static MediaFile openAnswering(const QByteArray& path);
 
     [[nodiscard]] bool isMidi() const { return midi_; }
-    [[nodiscard]] const FileIdentity& identity() const { return identity_; }
+    [[nodiscard]] const FileVersion& version() const { return version_; }
     // The whole content; throws when it is too large for a MIDI file.
     [[nodiscard]] QByteArray readAll() const;
     // Reads ahead what opening will read: the whole of a MIDI file (kept for readAll()), the
     // first bytes of another (into the system's cache, for the decoder's header reads).
     void readFirstBytes();
     // Hands the descriptor over (to the wave device).
-    UniqueFd takeDescriptor() { return std::move(fd_); }
+    platform::FileDescriptor takeDescriptor() { return std::move(fd_); }
 
   private:
-    UniqueFd fd_;
-    FileIdentity identity_;
+    platform::FileDescriptor fd_;
+    FileVersion version_;
     bool midi_ = false;
     std::optional<QByteArray> content_;
 };

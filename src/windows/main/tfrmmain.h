@@ -262,9 +262,6 @@ class TfrmMain : public QWidget {
     void writeSetting(const QByteArray& key, const QByteArray& value);
     void applyStayOnTop();
     void StartTrack();
-    // The folder listings come from cache, which serves this Find's later passes too.
-    void GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
-                    const QByteArray& directory);
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
     void prepareSelected();
     void stepTrack(int step);

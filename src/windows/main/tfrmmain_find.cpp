@@ -34,30 +34,6 @@ constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 constexpr std::size_t kListAtOnce = 256;
 
-// The subfolders a search of dir returns, in its order; only plain folders count. dir becomes
-// the cache's own copy of the same path, which it holds for the later passes anyway: a volume's
-// folder paths are then held once, not twice.
-std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, QByteArray& dir) {
-    std::vector<QByteArray> found;
-    platform::SearchRec rec;
-    if (platform::FindFirst(cache, platform::joinPath(dir, kAllNames), faDirectory, rec) == 0) {
-        if (QByteArray held = rec.folder(); held == dir) {
-            dir = std::move(held);
-        }
-        do {
-            // The attribute test first: it rules out a file without copying its name.
-            if (rec.attrIs(faDirectory)) {
-                const QByteArray name = rec.name();
-                if (name != "." && name != "..") {
-                    found.push_back(platform::joinPath(dir, name));
-                }
-            }
-        } while (platform::FindNext(rec) == 0);
-    }
-    platform::FindClose(rec);
-    return found;
-}
-
 // The decimal digits of a count, without the string of their own that QString::number makes:
 // the panel's text is made anew for every file found.
 class Digits {
@@ -79,31 +55,6 @@ class Digits {
 
 }  // namespace
 
-void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
-                          const QByteArray& directory) {
-    // Pre-order, as a recursion would list them, but with a stack of our own: a tree nested
-    // deeper than the call stack must not bring the program down.
-    struct Level {
-        std::vector<QByteArray> folders;
-        size_t next = 0;
-    };
-    std::vector<Level> stack;
-    QByteArray root = directory;
-    stack.push_back({subfolders(cache, root)});
-    // A signal to end stops the walk between folders: a logout must not wait for a whole volume.
-    while (!stack.empty() && !platform::endRequested()) {
-        Level& level = stack.back();
-        if (level.next == level.folders.size()) {
-            stack.pop_back();
-            continue;
-        }
-        QByteArray folder = std::move(level.folders[level.next++]);
-        std::vector<QByteArray> below = subfolders(cache, folder);
-        list.append(std::move(folder));
-        stack.push_back({std::move(below)});
-    }
-}
-
 void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     QLabel* messagePanel = sbInfo->panel(0);
     sbInfo->setPanelText(0, tr(" 準備中････"));
@@ -123,7 +74,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     platform::DirectoryCache cache(std::move(searches));
     QList<QByteArray> dirList;
     dirList.append(strFindDrive);
-    GetDirList(cache, dirList, strFindDrive);
+    platform::GetDirList(cache, dirList, strFindDrive);
 
     // The window takes no input while the scan runs, but its count must be seen to move.
     QElapsedTimer sinceRepaint;

@@ -2,6 +2,7 @@
 #include "windows/main/tfrmmain.h"
 
 #include "platform/dialogs.h"
+#include "platform/dirsearch.h"
 #include "platform/fileops.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/text.h"
@@ -15,26 +16,6 @@
 #include <QTimer>
 
 namespace tunelet {
-
-namespace {
-
-struct SplitPath {
-    QByteArray directory;
-    QByteArray fileName;
-};
-
-// The folder keeps its final "/" only where dropping it would change the folder: the root, or
-// a slash that follows another.
-SplitPath splitPath(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) {
-        return {QByteArray(), path};
-    }
-    const bool keepSlash = slash == 0 || path[slash - 1] == '/';
-    return {path.left(keepSlash ? slash + 1 : slash), path.mid(slash + 1)};
-}
-
-}  // namespace
 
 QString TfrmMain::topDirectory() const {
     return trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
@@ -60,9 +41,11 @@ void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
 }
 
 void TfrmMain::appendOpened(const QByteArray& path) {
-    const SplitPath split = splitPath(path);
-    strOpenDir = split.directory + '/';
-    trackList_.Append(platform::displayName(split.fileName), split.fileName, split.directory,
+    const platform::SplitPath split = platform::splitPath(path);
+    const QByteArray directory = split.directory.toByteArray();
+    const QByteArray fileName = split.fileName.toByteArray();
+    strOpenDir = directory + '/';
+    trackList_.Append(platform::displayName(fileName), fileName, directory,
                       platform::IdentityOf(path));
     cboFileName->setToolTip(cboFileName->itemText(0));
     for (QAction* item : {cmdDelete, cmdChangeName}) {

@@ -18,7 +18,7 @@ std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz) {
     return SoundFontCache::instance().service(rateHz)->open(file);
 }
 
-std::unique_ptr<Device> LibraryBackend::openWave(UniqueFd file, int rateHz) {
+std::unique_ptr<Device> LibraryBackend::openWave(platform::FileDescriptor file, int rateHz) {
     return std::make_unique<WaveDevice>(std::move(file), rateHz);
 }
 

@@ -11,7 +11,7 @@ class LibraryBackend final : public AudioBackend {
     LibraryBackend() = default;
 
     std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) override;
-    std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) override;
+    std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) override;
     std::unique_ptr<AudioOutput> makeSystemOutput() override;
     void preloadSoundFont(int rateHz) override;
     void prepareMidi(const QByteArray& path, int rateHz) override;

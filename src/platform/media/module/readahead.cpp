@@ -19,8 +19,8 @@ constexpr std::uint32_t kEpochMask = 0xFFFFFF;
 constexpr auto kWaiterNap = std::chrono::microseconds(100);
 }  // namespace
 
-ReadAhead::ReadAhead(UniqueFd fd, SNDFILE* file, int channels, Downmix downmix, int sourceRateHz,
-                     int outputRateHz)
+ReadAhead::ReadAhead(platform::FileDescriptor fd, SNDFILE* file, int channels, Downmix downmix,
+                     int sourceRateHz, int outputRateHz)
     : fd_(std::move(fd)),
       file_(file),
       readBuffer_(static_cast<std::size_t>(kSlotFrames) * channels),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/uniquefd.h"
+#include "platform/filedescriptor.h"
 
 #include <array>
 #include <atomic>
@@ -32,8 +32,8 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     // Takes over an open libsndfile handle reading from fd; throws when the resampler cannot be
     // made. With more than two channels, downmix says where each goes; mono is doubled, stereo
     // passes untouched.
-    ReadAhead(UniqueFd fd, SNDFILE* file, int channels, Downmix downmix, int sourceRateHz,
-              int outputRateHz);
+    ReadAhead(platform::FileDescriptor fd, SNDFILE* file, int channels, Downmix downmix,
+              int sourceRateHz, int outputRateHz);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -74,7 +74,7 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     [[nodiscard]] int readable(bool& atEnd) const;
 
     // The reader's.
-    UniqueFd fd_;  // outlives file_, which reads through it
+    platform::FileDescriptor fd_;  // outlives file_, which reads through it
     std::unique_ptr<SNDFILE, FileCloser> file_;
     std::unique_ptr<SDL_AudioStream, StreamDeleter> resampler_;
     std::vector<float> readBuffer_;

@@ -66,7 +66,7 @@ std::shared_ptr<const MidiScore> SynthService::scoreOf(const MediaFile& file) {
     SoundFontSynth& synth = loadedSynth();
     {
         const std::lock_guard lock(mutex_);
-        if (prepared_ && prepared_->identity == file.identity()) {
+        if (prepared_ && prepared_->version == file.version()) {
             return prepared_->score;
         }
     }
@@ -167,7 +167,7 @@ void SynthService::prepareFile(const QByteArray& path) {
         const std::shared_ptr<const MidiScore> score = scoreOf(file);
         {
             const std::lock_guard lock(mutex_);
-            prepared_ = Prepared{file.identity(), score};
+            prepared_ = Prepared{file.version(), score};
             if (deviceJob_) {
                 return;  // a file was opened meanwhile: its presets come first
             }

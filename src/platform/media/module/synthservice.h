@@ -42,7 +42,7 @@ class SynthService : public std::enable_shared_from_this<SynthService> {
 
   private:
     struct Prepared {
-        FileIdentity identity;
+        FileVersion version;
         std::shared_ptr<const MidiScore> score;
     };
     std::shared_future<std::shared_ptr<SoundFontSynth>> startLoad(std::uint64_t& count);

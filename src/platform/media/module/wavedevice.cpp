@@ -97,7 +97,7 @@ ReadAhead::Downmix downmixOf(SNDFILE* file, int channels) {
 }
 }  // namespace
 
-WaveDevice::WaveDevice(UniqueFd file, int outputRateHz) {
+WaveDevice::WaveDevice(platform::FileDescriptor file, int outputRateHz) {
     SF_INFO info{};
     SNDFILE* handle = sf_open_fd(file.get(), SFM_READ, &info, SF_FALSE);
     if (handle == nullptr) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/filedescriptor.h"
 #include "platform/media/device.h"
-#include "platform/media/uniquefd.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ class WaveDevice final : public Device {
   public:
     // Throws tunelet::Error when libsndfile cannot read the file, it holds no frames, or its
     // rate is one no sound card could be asked for.
-    WaveDevice(UniqueFd file, int outputRateHz);
+    WaveDevice(platform::FileDescriptor file, int outputRateHz);
     ~WaveDevice() override;
 
     [[nodiscard]] int lengthMs() const override { return lengthMs_; }
