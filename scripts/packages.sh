@@ -23,6 +23,7 @@ TEST_PACKAGES=(
     libebur128-dev           # loudness and true peak in the sound's tests and benchmarks
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
+    libfuse3-dev fuse3       # a test's file system that stops answering
 )
 
 # Installs those of the given packages that are missing; nothing is asked when all are there.
