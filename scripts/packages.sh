@@ -25,6 +25,7 @@ TEST_PACKAGES=(
     libebur128-dev           # loudness and true peak in the sound's tests and benchmarks
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
+    libfuse3-dev fuse3       # a test's file system that stops answering
     xdg-utils file           # the install test opens a file with xdg-open's generic fallback
     openbox xdotool x11-utils  # the place test runs under a real window manager
     "${PACKAGE_TOOLS[@]}"
