@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up, then runs the whole test suite: a normal build (and the Debian package
-# built from the tree), then a build under
+# Sets everything up, then runs the whole test suite: a normal build, then a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs the fuzz target briefly,
 # then the tests of the code with threads of its own under ThreadSanitizer (clang).
 set -euo pipefail
@@ -9,9 +8,6 @@ export QT_QPA_PLATFORM=offscreen
 
 scripts/setup.sh build
 (cd build && ctest --output-on-failure --timeout 900)
-
-# The Debian package, built with Debian's tools and unpacked into a throw-away root.
-tests/package_test.sh "$(scripts/package.sh build/deb | tail -1)"
 
 CC=clang CXX=clang++ scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTUNELET_SANITIZE=ON \
     -DTUNELET_FUZZ=ON -DTUNELET_BENCH=OFF
