@@ -19,6 +19,7 @@ PACKAGE_TOOLS=(debhelper dpkg-dev lintian)
 # What the tests, the sanitizer build, the fuzzer and the benchmarks need besides.
 TEST_PACKAGES=(
     clang libclang-rt-14-dev
+    clang-format             # the test command checks the layout of every C++ file
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth
