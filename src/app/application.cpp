@@ -8,6 +8,7 @@
 #include "mpris/mprisservice.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
+#include "platform/media/soundfontfile.h"
 #include "platform/programdir.h"
 #include "platform/qtdialogs.h"
 #include "platform/settingsplace.h"
@@ -73,6 +74,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
         services.startVolumeControl = platform::startVolumeControl;
+        services.soundFontVariable = qgetenv(media::kSoundFontVariable);
         TfrmMain frmMain(std::move(services));
         TfrmSetup frmSetup(frmMain, dialogs);
         TfrmAbout frmAbout(frmMain, dialogs);
