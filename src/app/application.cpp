@@ -24,8 +24,10 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tunelet {
 
@@ -47,19 +49,53 @@ void fillDriveBox(TfrmSetup& frmSetup, const QByteArray& startDir) {
     frmSetup.fillDrives(drives, selected);
 }
 
+// Whether the whole text reached the stream (a closed or full output is worth an exit status).
+bool printed(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stream) == 0;
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& afterShow) {
+    // Answered before Qt starts: no window, no display needed, nothing handed to a running copy.
+    CommandLine commandLine = parseCommandLine(argc, argv, platform::currentDir());
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            return printed(stdout, usageText()) ? 0 : 1;
+        case CommandLine::Action::Version:
+            return printed(stdout, versionText()) ? 0 : 1;
+        case CommandLine::Action::Error:
+            printed(stderr, errorText(commandLine));
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    const QList<QByteArray>& files = commandLine.files;
+
+    // Qt sees its own options alone, so that no file is ever read as one of them.
+    std::vector<char*> qtArgv{argv[0]};
+    for (QByteArray& argument : commandLine.qtArguments) {
+        qtArgv.push_back(argument.data());
+    }
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
+
     const bool platformAsked = prepareEnvironment();
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, qtArgv.data());
     if (platformAsked) {
         forgetPlatformRequest();
     }
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
-    // Qt has taken its own options out of argv by now.
-    const QList<QByteArray> files = commandLineFiles(argc, argv, platform::currentDir());
-    if (!files.isEmpty() && FileHandOver::handToRunningCopy(files)) {
+    // The running copy asks whether to keep playing with a SoundFont given along with files.
+    QList<QByteArray> handed = files;
+    if (!commandLine.soundFont.isEmpty()) {
+        handed.append(commandLine.soundFont);
+    }
+    if (!files.isEmpty() && FileHandOver::handToRunningCopy(handed)) {
         return 0;
     }
     installQtTranslations(app);
@@ -74,6 +110,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
         services.startVolumeControl = platform::startVolumeControl;
+        services.soundFontOption = commandLine.soundFont;
         services.soundFontVariable = qgetenv(media::kSoundFontVariable);
         TfrmMain frmMain(std::move(services));
         TfrmSetup frmSetup(frmMain, dialogs);

@@ -126,6 +126,61 @@ TEST_F(ProgramCopy, SignalsCloseTheWindowAsExitDoesWhilePlaying) {
     }
 }
 
+// Answered before Qt starts: on the X11 platform with no display to reach, a copy that opened a
+// window (or asked Qt for anything) would fail instead of answering.
+TEST_F(ProgramCopy, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out;  // what stdout holds, in part
+        QString err;  // what stderr holds, in part
+    };
+    const QList<Case> cases{
+        {{QStringLiteral("--help")}, 0, QStringLiteral("--soundfont"), {}},
+        {{QStringLiteral("tone.wav"), QStringLiteral("-h")}, 0, QStringLiteral("--version"), {}},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Tunelet 1.5\n"), {}},
+        {{QStringLiteral("--bogus"), QStringLiteral("--help")}, 2, {}, QStringLiteral("--bogus")},
+        {{QStringLiteral("-x.wav")}, 2, {}, QStringLiteral("-x.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.filePath(QStringLiteral("music")));
+        process.start(program(), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode) << err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        } else {
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+            EXPECT_LE(err.count(QLatin1Char('\n')), 2) << "a short error";
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("setup.ini"))));
+}
+
+TEST_F(ProgramCopy, AfterTwoDashesAFileMayBeginWithADash) {
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("music/tone.wav")),
+                            dir.filePath(QStringLiteral("music/-x.wav"))));
+    const QString name = QStringLiteral("dashed");
+    const auto process =
+        start(name, {QStringLiteral("--"), QStringLiteral("-x.wav")}, "unix:path=/nonexistent/bus");
+    ASSERT_TRUE(eventually([&] { return holdsSound(audioOf(name)); }))
+        << "the file named after -- plays";
+    endWith(*process, SIGTERM);
+}
+
 // A session bus of the test's own.
 class PrivateBus {
   public:
