@@ -48,6 +48,9 @@ class SoundFontChoice : public ::testing::Test {
         FileDrop fileDrop(&m, [&m](const QList<QByteArray>& dropped) {
             m.openFiles(dropped, TfrmMain::FirstPlays::WhenNothingPlays);
         });
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&m, &enter);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&m, &event);
     }
@@ -113,7 +116,6 @@ TEST_F(SoundFontChoice, OneThatCannotBeUsedAtPlayIsNamedAndNothingSaysATrackPlay
 
 TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
     Windows w;
-    w.writeIni("[SETUP]\nTOP=5\n");
     w.show();
     TfrmMain& m = w.main();
     QSignalSpy changed(m.mpPlayer, &media::MediaPlayer::soundFontChanged);
@@ -121,6 +123,8 @@ TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
     const QByteArray square = write(QStringLiteral("Square.SF2"), testing::squareSoundFont());
     const QByteArray wav = w.listWav(music.path(), QStringLiteral("a.wav"), 2000);
     m.run(&TfrmMain::cmdClearClick);
+    w.dialogs.take();
+    const QByteArray before = w.readIni();  // with the DIR of that Open
 
     // No: a beep, and nothing changes.
     drop(m, {square, wav});
@@ -130,7 +134,7 @@ TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
     EXPECT_TRUE(w.dialogs.shown[0].text.contains(QFile::decodeName(square)));
     EXPECT_EQ(w.dialogs.shown[1].kind, Kind::Beep);
     EXPECT_FALSE(changed.wait(500));
-    EXPECT_EQ(w.readIni(), "[SETUP]\nTOP=5\n");
+    EXPECT_EQ(w.readIni(), before);
     EXPECT_EQ(m.soundFont(), QByteArray());
 
     // Yes: stored once loaded, and the window never waited for it.
@@ -141,7 +145,7 @@ TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
     EXPECT_EQ(m.soundFont(), QByteArray());
     ASSERT_TRUE(changed.wait(kPatienceMs));
     EXPECT_EQ(m.soundFont(), square);
-    EXPECT_EQ(w.readIni(), "[SETUP]\nTOP=5\nSOUNDFONT=" + square + "\n");
+    EXPECT_EQ(w.readIni(), before + "SOUNDFONT=" + square + "\n");
 
     // One that cannot be used: named, and the one in use stays, stored as it was.
     const QByteArray empty = write(QStringLiteral("empty.sf2"), QByteArray());
@@ -153,7 +157,7 @@ TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
         w.dialogs.texts(Kind::Error),
         QStringList{errorBoxText(media::soundFontFailure(empty, media::messages::kEmptyFile))});
     EXPECT_EQ(m.soundFont(), square);
-    EXPECT_EQ(w.readIni(), "[SETUP]\nTOP=5\nSOUNDFONT=" + square + "\n");
+    EXPECT_EQ(w.readIni(), before + "SOUNDFONT=" + square + "\n");
 
     // A name that would break the file's lines is used, never written.
     const QByteArray broken = write(QStringLiteral("two\nlines.sf3"), testing::squareSoundFont());
@@ -161,7 +165,7 @@ TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
     m.openFiles({broken}, TfrmMain::FirstPlays::WhenNothingPlays);
     ASSERT_TRUE(changed.wait(kPatienceMs));
     EXPECT_EQ(m.soundFont(), broken);
-    EXPECT_EQ(w.readIni(), "[SETUP]\nTOP=5\nSOUNDFONT=" + square + "\n");
+    EXPECT_EQ(w.readIni(), before + "SOUNDFONT=" + square + "\n");
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).size() == 1) << "no other error";
 }
 
