@@ -33,8 +33,14 @@ void TfrmMain::StartTrack() {
     txtFilePath->setText(folder);
     txtFilePath->setToolTip(folder);
     mpPlayer->setFileName(strNowPath + '/' + strNowName);
-    mpPlayer->open();
-    intPlayLength = mpPlayer->length();
+    try {
+        mpPlayer->open();
+        intPlayLength = mpPlayer->length();
+    } catch (...) {
+        // The open released what played before: the playing text just shown is no longer true.
+        stopAtTrackEnd();
+        throw;
+    }
     nowTrack_ = {displayName, mpPlayer->fileName(), intPlayLength, nowTrack_.start + 1};
     tkbPosition->setMax(intPlayLength);
     mpPlayer->play();

@@ -154,7 +154,7 @@ TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
     m.openFilesAtStart({at(QStringLiteral("a.kar")), at(QStringLiteral("b.MIDI")),
                         at(QStringLiteral("c.Rmi")), at(QStringLiteral("lyrics.KAR"))});
     w.show();
-    F::idleAttached_(m) = true;
+    Seam::setStartupSearchPending(m, true);
     m.AppIdle(nullptr);
     EXPECT_EQ(names(m), (QList<QByteArray>{"a.kar", "b.MIDI", "c.Rmi", "lyrics.KAR"}));
     EXPECT_TRUE(w.dialogs.texts(Kind::Message).isEmpty()) << "none left out";
@@ -162,7 +162,7 @@ TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
         m.trackList().Select(i);
         m.run(&TfrmMain::cmdPlayClick);
         EXPECT_TRUE(m.playing()) << i;
-        EXPECT_EQ(F::intPlayLength(m), 500) << i;
+        EXPECT_EQ(m.currentTrack()->lengthMs, 500) << i;
         const std::size_t from = w.clock().samples().size();
         w.advance(300);
         EXPECT_GT(testing::peak(w.clock().samples(), static_cast<std::int64_t>(from / 2),
@@ -179,7 +179,7 @@ TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
               QStringList{errorBoxText(media::messages::text(media::messages::kNotPlayable))});
     EXPECT_FALSE(m.playing());
     EXPECT_EQ(w.panel(0), QString());
-    EXPECT_EQ(F::intFileCount(m), 4);
+    EXPECT_EQ(m.trackList().count(), 4);
 }
 
 void drop(QWidget& window, const QList<QUrl>& urls) {
