@@ -20,8 +20,10 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth
+    libebur128-dev           # loudness and true peak in the sound's tests and benchmarks
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
+    libfuse3-dev fuse3       # a test's file system that stops answering
 )
 
 # Installs those of the given packages that are missing; nothing is asked when all are there.

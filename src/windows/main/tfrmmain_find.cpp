@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/directorycache.h"
 #include "platform/dirsearch.h"
+#include "platform/endrequest.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
 
@@ -89,7 +90,8 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
     std::vector<Level> stack;
     QByteArray root = directory;
     stack.push_back({subfolders(cache, root)});
-    while (!stack.empty()) {
+    // A signal to end stops the walk between folders: a logout must not wait for a whole volume.
+    while (!stack.empty() && !platform::endRequested()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
             stack.pop_back();
@@ -140,6 +142,9 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     auto pass = [&](const char* names, int& counter, bool addMidi) {
         const QByteArray ending = QByteArray("/") + names;
         for (const QByteArray& dir : std::as_const(dirList)) {
+            if (platform::endRequested()) {
+                break;
+            }
             platform::SearchRec rec;
             if (platform::FindFirst(cache, dir + ending, faAnyFile, rec) == 0) {
                 do {
@@ -175,6 +180,10 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
         pass(kWavNames, wavCount, midi);
     }
     messagePanel->repaint();
+    if (platform::endRequested()) {
+        intFileCount = trackList_.count();
+        return;  // the program ends: no pause, no message
+    }
 
     intFileCount = trackList_.count();
     services_.sleepMs(kClosingPauseMs);

@@ -38,7 +38,7 @@ void TfrmMain::StartTrack() {
         intPlayLength = mpPlayer->length();
     } catch (...) {
         // The open released what played before: the playing text just shown is no longer true.
-        stopAtTrackEnd();
+        showStopped();
         throw;
     }
     nowTrack_ = {displayName, mpPlayer->fileName(), intPlayLength, nowTrack_.start + 1};
@@ -63,10 +63,13 @@ void TfrmMain::cmdStopClick(QObject* /*Sender*/) {
     if (intPlayState != 1) {
         return;
     }
-    // After a failed open nothing is loaded; the window must still come back to rest.
     if (mpPlayer->isOpen()) {
         mpPlayer->stop();
     }
+    showStopped();
+}
+
+void TfrmMain::showStopped() {
     tmrTime->stop();
     tkbPosition->setPosition(0);
     tkbPosition->setToolTip(QString());
@@ -118,15 +121,6 @@ void TfrmMain::stepTrack(int step) {
     StartTrack();
 }
 
-void TfrmMain::stopAtTrackEnd() {
-    tmrTime->stop();
-    tkbPosition->setPosition(0);
-    tkbPosition->setEnabled(false);
-    sbInfo->setPanelText(0, QString());
-    tkbPosition->setToolTip(QString());
-    intPlayState = 0;
-}
-
 void TfrmMain::prepareSelected() {
     const int index = trackList_.Selected();
     if (trackList_.contains(index)) {
@@ -144,7 +138,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
         return;
     }
     if (intContinue != 1) {
-        stopAtTrackEnd();
+        showStopped();
         return;
     }
     intNowIndex = intNowIndex + 1;
@@ -157,7 +151,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
         return;
     }
     // The end of the list: back to the top, stopped, unless the whole list repeats.
-    stopAtTrackEnd();
+    showStopped();
     trackList_.Select(0);
     const QString top = topDirectory();
     txtFilePath->setText(top);

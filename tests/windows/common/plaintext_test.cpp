@@ -1,15 +1,18 @@
 #include "platform/qtdialogs.h"
+#include "support/media_fixtures.h"
 #include "support/windowfixture.h"
 #include "windows/common/trackbar.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -91,7 +94,11 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     platform::QtDialogs dialogs;
     const QString bold = QStringLiteral("<b>bold");
     const QString image = QStringLiteral("<img width=30000 height=30000 src=x>.wav");
-    const QString folder = QStringLiteral("/m/<font color=red size=6>x");
+    // A real folder and file: the position bar's hint shows while the file plays.
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/<font color=red size=6>x");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testing::writeWavMs(folder + "/" + bold + ".wav", 2000);
     const QString longName = QString(251, QLatin1Char('a'));
     QString kanji;
     for (int i = 0; i < 83; ++i) {
@@ -111,7 +118,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     struct Case {
         const char* name;
         std::function<Shown()> show;
-        QString expected;  // as shown; empty for a long name, which is shortened in the middle
+        QString expected;  // as shown; empty for a long name in a tip, shortened in the middle
     };
     const Case cases[] = {
         {"message",
@@ -141,7 +148,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         {"path field's hint", [&] { return toolTipOf(m.txtFilePath); }, folder},
         {"position bar's hint",
          [&] {
-             m.cmdPlay->click();  // the file is not there: the hint is set, the open fails
+             m.cmdPlay->click();
              return toolTipOf(m.tkbPosition);
          },
          " " + bold + QStringLiteral(" を再生中････")},
@@ -153,6 +160,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
              });
          },
          kanji + QStringLiteral(" の新しい名前を記入してください")},
+        // A question or a prompt shows the whole name, wrapped at any character.
         {"question for a 251-character name",
          [&] {
              return whileOpen([&] {
@@ -160,7 +168,15 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
                                         "削除の確認");
              });
          },
-         QString()},
+         longName + QStringLiteral(".mid を削除してもよろしいですか？")},
+        {"input box for a 251-character name",
+         [&] {
+             return whileOpen([&] {
+                 (void)dialogs.inputQuery("曲名の変更",
+                                          longName + " の新しい名前を記入してください", QString());
+             });
+         },
+         longName + QStringLiteral(" の新しい名前を記入してください")},
         {"hint of a 251-character name",
          [&] {
              m.cboFileName->setCurrentIndex(1);
@@ -174,7 +190,9 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         SCOPED_TRACE(c.name);
         const Shown shown = c.show();
         if (!c.expected.isEmpty()) {
-            EXPECT_TRUE(shown.text.endsWith(c.expected)) << shown.text.toStdString();
+            // The marks of where a line may break are invisible.
+            const QString seen = QString(shown.text).remove(QChar(0x200B));
+            EXPECT_TRUE(seen.endsWith(c.expected)) << shown.text.toStdString();
         } else {
             EXPECT_TRUE(shown.text.contains(QStringLiteral("aaaa…aaaa")))
                 << shown.text.toStdString();
