@@ -143,7 +143,7 @@ TEST_F(SoundFontTest, ANewSoundFontPlaysFromTheNextOpenAndABrokenOneKeepsIt) {
     QSignalSpy changed(ear.player.get(), &MediaPlayer::soundFontChanged);
     QSignalSpy failed(ear.player.get(), &MediaPlayer::soundFontFailed);
     // A quiet square wave: a quarter of the system's General MIDI piano or less.
-    const QByteArray square = write(QStringLiteral("square.sf2"), testing::squareSoundFont(0.05));
+    const QByteArray square = write(QStringLiteral("square.sf2"), testing::squareSoundFont(0.02));
     ear.player->changeSoundFont(square);
     ASSERT_TRUE(changed.wait(kPatienceMs));
     EXPECT_EQ(changed.takeFirst().at(0).toByteArray(), square);
