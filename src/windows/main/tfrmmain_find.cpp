@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QStringBuilder>
 
-#include <array>
 #include <vector>
 
 namespace tunelet {
@@ -57,25 +56,6 @@ std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, QByteArray& 
     platform::FindClose(rec);
     return found;
 }
-
-// The decimal digits of a count, without the string of their own that QString::number makes:
-// the panel's text is made anew for every file found.
-class Digits {
-  public:
-    explicit Digits(unsigned count) {
-        do {
-            buf_[--start_] = static_cast<char16_t>(u'0' + count % 10);
-            count /= 10;
-        } while (count != 0);
-    }
-    [[nodiscard]] QStringView view() const {
-        return {buf_.data() + start_, static_cast<qsizetype>(buf_.size() - start_)};
-    }
-
-  private:
-    std::array<char16_t, 12> buf_{};
-    std::size_t start_ = buf_.size();
-};
 
 }  // namespace
 
@@ -156,9 +136,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                     pending.push_back({std::move(display), std::move(name), dir, rec.identity()});
                     counter = counter + 1;
                     shown = addMidi ? midiCount + wavCount : counter;
-                    sbInfo->setPanelText(
-                        0,
-                        QLatin1Char(' ') % Digits(static_cast<unsigned>(shown)).view() % foundText);
+                    sbInfo->setPanelText(0, QLatin1Char(' ') % QString::number(shown) % foundText);
                     if (pending.size() == kListAtOnce) {
                         listPending();
                     }
