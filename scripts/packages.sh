@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
     libfluidsynth-dev libsndfile1-dev libsdl2-dev
+    qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English catalogue
 )
 # What the tests, the sanitizer build, the fuzzer and the benchmarks need besides.
 TEST_PACKAGES=(
@@ -22,6 +23,7 @@ TEST_PACKAGES=(
     fluidsynth
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
+    at-spi2-core             # the accessibility bus a screen reader listens on
 )
 
 # Installs those of the given packages that are missing; nothing is asked when all are there.

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLocale>
 
 #include <memory>
 #include <utility>
@@ -61,7 +62,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     if (!files.isEmpty() && FileHandOver::handToRunningCopy(files)) {
         return 0;
     }
-    installQtTranslations(app);
+    installTranslations(&app, languageOf(QLocale::system()));
     SignalRelay signalRelay;
     platform::QtDialogs dialogs;
     try {
