@@ -1,7 +1,7 @@
 #include "benchwindow.h"
 
 #include "platform/media/manualclockoutput.h"
-#include "support/mainaccess.h"
+#include "support/mainseam.h"
 
 #include <QFile>
 
@@ -16,7 +16,8 @@ BenchWindow::BenchWindow() {
     services.startVolumeControl = [] {};
     services.sleepMs = [](int) {};
     main_ = std::make_unique<TfrmMain>(std::move(services));
-    F::idleAttached_(*main_) = false;  // no search of the whole system volume at start-up
+    Seam::setStartupSearchPending(*main_,
+                                  false);  // no search of the whole system volume at start-up
 }
 
 BenchWindow::~BenchWindow() = default;

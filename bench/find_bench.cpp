@@ -6,7 +6,7 @@
 // Usage: find_bench ROOT
 
 #include "benchwindow.h"
-#include "support/mainaccess.h"
+#include "support/mainseam.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     TfrmMain& m = window.main();
     m.show();
     QApplication::processEvents();
-    F::strFindDrive(m) = QByteArray(argv[1]);
-    F::intFileType(m) = 0;
+    m.setFindDrive(QByteArray(argv[1]));
+    m.setFileType(0);
 
     const long long idleKb = statusKb("VmRSS");
     resetPeak();

@@ -24,8 +24,10 @@
 #include <QDBusConnection>
 #include <QLocale>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tunelet {
 
@@ -47,18 +49,50 @@ void fillDriveBox(TfrmSetup& frmSetup, const QByteArray& startDir) {
     frmSetup.fillDrives(drives, selected);
 }
 
+// Whether the whole text reached the stream (a closed or full output is worth an exit status).
+bool printed(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stream) == 0;
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& afterShow) {
+    // Answered before Qt starts: no window, no display needed, nothing handed to a running copy.
+    CommandLine commandLine = parseCommandLine(argc, argv, platform::currentDir());
+    if (commandLine.action != CommandLine::Action::Run) {
+        // Qt's core alone, for the texts in the user's language.
+        int coreArgc = 1;
+        const QCoreApplication core(coreArgc, argv);
+        installTranslations(QCoreApplication::instance(), languageOf(QLocale::system()));
+        if (commandLine.action == CommandLine::Action::Help) {
+            return printed(stdout, usageText()) ? 0 : 1;
+        }
+        if (commandLine.action == CommandLine::Action::Version) {
+            return printed(stdout, versionText()) ? 0 : 1;
+        }
+        printed(stderr, errorText(commandLine));
+        return 2;
+    }
+    const QList<QByteArray>& files = commandLine.files;
+
+    // Qt sees its own options alone, so that no file is ever read as one of them.
+    std::vector<char*> qtArgv{argv[0]};
+    for (QByteArray& argument : commandLine.qtArguments) {
+        qtArgv.push_back(argument.data());
+    }
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
+
     const bool platformAsked = prepareEnvironment();
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, qtArgv.data());
     if (platformAsked) {
         forgetPlatformRequest();
     }
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
-    // Qt has taken its own options out of argv by now.
-    const QList<QByteArray> files = commandLineFiles(argc, argv, platform::currentDir());
     if (!files.isEmpty() && FileHandOver::handToRunningCopy(files)) {
         return 0;
     }

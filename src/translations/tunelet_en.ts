@@ -2,6 +2,47 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
 <context>
+    <name>tunelet::CommandLine</name>
+    <message>
+        <source>使い方: tunelet [オプション] [--] [ファイル...]
+
+MIDI と WAV のファイルを再生します。オプションの後に並べたファイルは
+曲リストに加わり、最初のファイルを再生します。Tunelet が動いているときは、
+ファイルはそちらに渡されます。
+
+オプション:
+  --soundfont ファイル  この起動の間、MIDI をこの SoundFont で鳴らします
+  -h, --help            この説明を表示して終了します
+  --version             バージョンを表示して終了します
+  --                    これより後はすべてファイル名として扱います
+</source>
+        <translation>Usage: tunelet [options] [--] [file...]
+
+Plays MIDI and WAV files. Files named after the options are added to the
+song list, and the first of them plays. When Tunelet is already running,
+the files go to it.
+
+Options:
+  --soundfont FILE      play MIDI through this SoundFont for this run
+  -h, --help            show this help and end
+  --version             show the version and end
+  --                    treat everything after this as a file name
+</translation>
+    </message>
+    <message>
+        <source>オプション %1 には値が必要です</source>
+        <translation>option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>不明なオプション %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>使い方は tunelet --help で表示されます。</source>
+        <translation>Try tunelet --help for how to use it.</translation>
+    </message>
+</context>
+<context>
     <name>tunelet::TfrmAbout</name>
     <message>
         <source>ご意見･ご感想をこちらまでお願いします</source>
@@ -108,7 +149,7 @@
     </message>
     <message>
         <source>MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav</source>
-        <extracomment>Pairs of a name shown and its pattern, all parted by &quot;|&quot;.</extracomment>
+        <extracomment>Pairs of a name shown and its pattern, all parted by "|".</extracomment>
         <translation>MIDI files (*.mid)|*.mid|WAV files (*.wav)|*.wav</translation>
     </message>
     <message>
@@ -232,7 +273,7 @@
     </message>
     <message>
         <source> %1 を再生中････</source>
-        <extracomment>%1 is the track&apos;s display name.</extracomment>
+        <extracomment>%1 is the track's display name.</extracomment>
         <translation> Playing %1…</translation>
     </message>
 </context>

@@ -126,6 +126,98 @@ TEST_F(ProgramCopy, SignalsCloseTheWindowAsExitDoesWhilePlaying) {
     }
 }
 
+// Answered before Qt starts: on the X11 platform with no display to reach, a copy that opened a
+// window (or asked Qt for anything) would fail instead of answering.
+TEST_F(ProgramCopy, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out;  // what stdout holds, in part
+        QString err;  // what stderr holds, in part
+    };
+    const QList<Case> cases{
+        {{QStringLiteral("--help")}, 0, QStringLiteral("--soundfont"), {}},
+        {{QStringLiteral("tone.wav"), QStringLiteral("-h")}, 0, QStringLiteral("--version"), {}},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Tunelet 1.5\n"), {}},
+        {{QStringLiteral("--bogus"), QStringLiteral("--help")}, 2, {}, QStringLiteral("--bogus")},
+        {{QStringLiteral("-x.wav")}, 2, {}, QStringLiteral("-x.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.filePath(QStringLiteral("music")));
+        process.start(program(), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode) << err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        } else {
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+            EXPECT_LE(err.count(QLatin1Char('\n')), 2) << "a short error";
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("setup.ini"))));
+}
+
+// The help in the desktop's language, as Qt reads it from the locale's variables.
+TEST_F(ProgramCopy, HelpSpeaksTheLocalesLanguage) {
+    const struct {
+        QStringList variables;
+        const char* says;
+    } cases[] = {
+        {{QStringLiteral("LANG=ja_JP.UTF-8")}, "使い方: tunelet"},
+        {{QStringLiteral("LANG=C")}, "使い方: tunelet"},
+        {{}, "使い方: tunelet"},
+        {{QStringLiteral("LANG=en_US.UTF-8")}, "Usage: tunelet"},
+        {{QStringLiteral("LANG=de_DE.UTF-8")}, "Usage: tunelet"},
+        {{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LANGUAGE=ja")}, "使い方: tunelet"},
+        {{QStringLiteral("LANG=ja_JP.UTF-8"), QStringLiteral("LC_ALL=en_US.UTF-8")},
+         "Usage: tunelet"},
+        {{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LC_MESSAGES=ja_JP.UTF-8")},
+         "使い方: tunelet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variables.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        for (const QString& variable : c.variables) {
+            env.insert(variable.section(QLatin1Char('='), 0, 0),
+                       variable.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(env);
+        process.start(program(), {QStringLiteral("--help")});
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput())
+                        .startsWith(QString::fromUtf8(c.says)));
+    }
+}
+
+TEST_F(ProgramCopy, AfterTwoDashesAFileMayBeginWithADash) {
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("music/tone.wav")),
+                            dir.filePath(QStringLiteral("music/-x.wav"))));
+    const QString name = QStringLiteral("dashed");
+    const auto process =
+        start(name, {QStringLiteral("--"), QStringLiteral("-x.wav")}, "unix:path=/nonexistent/bus");
+    ASSERT_TRUE(eventually([&] { return holdsSound(audioOf(name)); }))
+        << "the file named after -- plays";
+    endWith(*process, SIGTERM);
+}
+
 // A session bus of the test's own.
 class PrivateBus {
   public:

@@ -29,7 +29,7 @@ Windows::Windows(Audio audio) {
     main_ = std::make_unique<TfrmMain>(std::move(services));
     setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);
     about_ = std::make_unique<TfrmAbout>(*main_, dialogs);
-    F::idleAttached_(*main_) = false;
+    Seam::setStartupSearchPending(*main_, false);
     setup_->setAboutWindow(about_.get());
     main_->setSecondaryWindows(setup_.get(), about_.get());
     setup_->fillDrives({{QStringLiteral("/"), QByteArray("/")},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/mainaccess.h"
+#include "support/mainseam.h"
 #include "support/scripteddialogs.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/main/tfrmmain.h"

@@ -167,7 +167,7 @@ void TfrmMain::buildControls() {
     cmdClear = makeButton(pnlCommand, tr("&Clear"), tr("曲リストの初期化"));
     cmdSetup = makeButton(pnlCommand, tr("&Setup"), tr("設定"));
     cmdExit = makeButton(pnlCommand, tr("&Exit"), tr("終わり"));
-    cmdStop->setGeometry(169, 5, 41, 17);  // the design's width; creation widens it
+    cmdStop->setGeometry(169, 5, 41, 17);  // FormCreate widens it to 49
 
     sbInfo = new StatusBar(
         {StatusBar::PanelSpec{189, Qt::AlignLeft}, StatusBar::PanelSpec{18, Qt::AlignRight},

@@ -36,7 +36,6 @@ class StatusBar;
 class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
-struct TfrmMainTestAccess;
 
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
@@ -55,9 +54,9 @@ struct MainWindowServices {
 // follow its changes by signal.
 class TfrmMain : public QWidget {
     Q_OBJECT
-    friend struct TfrmMainTestAccess;
 
   public:
+    // Where the window opens when setup.ini holds no place of its own.
     static constexpr int kDesignLeft = 181;
     static constexpr int kDesignTop = 110;
     static constexpr auto kSetupSection = "SETUP";  // the one section of setup.ini
@@ -70,7 +69,9 @@ class TfrmMain : public QWidget {
     // The other two windows, created after this one; the main window sizes them when first shown.
     void setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about);
 
-    // Controls, named as the form names them.
+    // The controls. Each name is also the widget's object name; the prefix says the kind (cmd a
+    // button or menu command, cbo the drop-down, txt a text field, tkb the position bar, sb the
+    // status bar, N a menu separator). docs/architecture.md lists them.
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QComboBox* cboFileName = nullptr;
@@ -140,6 +141,7 @@ class TfrmMain : public QWidget {
     void setAutoFind(int value) { intAutoFind = value; }
     void setAutoPlay(int value) { intAutoPlay = value; }
     void setFront(int value) { intFront = value; }
+    [[nodiscard]] QByteArray findDrive() const { return strFindDrive; }
     void setFindDrive(const QByteArray& mountPoint) { strFindDrive = mountPoint; }
     // Writes the keys into setup.ini in the order given; a refused write throws at its key.
     void storeSettings(std::initializer_list<std::pair<const char*, int>> keys);
@@ -176,6 +178,11 @@ class TfrmMain : public QWidget {
         bool operator==(const Controls&) const = default;
     };
     [[nodiscard]] Controls controls() const;
+
+    // The tests' way to the few inner values the API above does not show (the raw play state, the
+    // list position of the track, a mode's flag, the last deletion, the pending start-up search).
+    // Defined only in tests/support/mainseam.h; the program never uses it.
+    class TestSeam;
 
     // Handlers. Each takes the control that raised it, or null when called by another handler.
     void FormCreate(QObject* Sender);
@@ -251,7 +258,9 @@ class TfrmMain : public QWidget {
     void prepareSelected();
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
-    // Steps 2 to 10 of Open for one chosen path.
+    // Lists one chosen path as Open does: notes its folder for the next Open, appends it,
+    // enables the commands a list needs, selects entry 0 (not necessarily this one) and shows
+    // entry 0's folder. Storing DIR is the caller's.
     void appendOpened(const QByteArray& path);
     void listAndPlay(const QList<QByteArray>& paths, FirstPlays when);
     [[nodiscard]] QByteArray setupIniPath() const;

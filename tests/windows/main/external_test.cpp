@@ -70,24 +70,24 @@ TEST_F(ExternalFiles, FilesGivenAtStartPlayInsteadOfTheSearch) {
     testing::writeBytes(music.filePath(QStringLiteral("c.Mid")), "not really MIDI");
     w.main().openFilesAtStart(given);
     w.show();
-    F::idleAttached_(w.main()) = true;
+    Seam::setStartupSearchPending(w.main(), true);
     w.main().AppIdle(nullptr);
 
     TfrmMain& m = w.main();
     EXPECT_TRUE(w.pausesMs.isEmpty()) << "the search did not run";
     EXPECT_EQ(names(m), (QList<QByteArray>{"b.WAV", "a.wav", "c.Mid"}));
-    EXPECT_EQ(F::intFileCount(m), 3);
+    EXPECT_EQ(m.trackList().count(), 3);
     EXPECT_EQ(m.cboFileName->itemText(0), "b");
     // The first given plays at once.
-    EXPECT_EQ(F::intPlayState(m), 1);
-    EXPECT_EQ(F::intNowIndex(m), 0);
+    EXPECT_TRUE(m.playing());
+    EXPECT_EQ(Seam::nowIndex(m), 0);
     EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("b.WAV")));
-    EXPECT_EQ(F::intPlayLength(m), 500);
+    EXPECT_EQ(m.currentTrack().value().lengthMs, 500);
     EXPECT_FALSE(m.cmdBack->isEnabled());
     EXPECT_TRUE(m.cmdNext->isEnabled());
     EXPECT_EQ(m.txtFilePath->text(), music.path());
     // Listed as Open lists, but DIR is not stored.
-    EXPECT_EQ(F::strOpenDir(m), QFile::encodeName(music.path()) + '/');
+    EXPECT_EQ(Seam::openDir(m), QFile::encodeName(music.path()) + '/');
     EXPECT_EQ(w.readIni(), iniBefore);
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
@@ -100,11 +100,11 @@ TEST_F(ExternalFiles, NothingFitGivenAtStartStillSkipsTheSearch) {
         "PAUTO=1\nFRONT=0\n");
     w.main().openFilesAtStart(unfit());
     w.show();
-    F::idleAttached_(w.main()) = true;
+    Seam::setStartupSearchPending(w.main(), true);
     w.main().AppIdle(nullptr);
     EXPECT_TRUE(w.pausesMs.isEmpty());
-    EXPECT_EQ(F::intFileCount(w.main()), 0);
-    EXPECT_EQ(F::intPlayState(w.main()), 0);
+    EXPECT_EQ(w.main().trackList().count(), 0);
+    EXPECT_FALSE(w.main().playing());
     EXPECT_FALSE(w.main().cmdPlay->isEnabled());
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
 }
@@ -116,13 +116,13 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     w.dialogs.openAnswers.push_back(wav(QStringLiteral("listed.wav"), 900));
     m.cmdOpen->click();
     m.cmdPlay->click();
-    ASSERT_EQ(F::intPlayState(m), 1);
+    ASSERT_TRUE(m.playing());
 
     m.openFiles({wav(QStringLiteral("x.wav"), 300), at(QStringLiteral("gone.wav")),
                  wav(QStringLiteral("y.wav"), 200)},
                 TfrmMain::FirstPlays::Always);
     EXPECT_EQ(names(m), (QList<QByteArray>{"listed.wav", "x.wav", "y.wav"}));
-    EXPECT_EQ(F::intNowIndex(m), 1);
+    EXPECT_EQ(Seam::nowIndex(m), 1);
     EXPECT_EQ(m.cboFileName->currentIndex(), 1);
     EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("x.wav")));
     EXPECT_TRUE(m.cmdBack->isEnabled());
@@ -136,7 +136,7 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
                 TfrmMain::FirstPlays::Always);
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
-    EXPECT_EQ(F::intFileCount(m), 4);
+    EXPECT_EQ(m.trackList().count(), 4);
 }
 
 void drop(QWidget& window, const QList<QUrl>& urls) {
@@ -171,15 +171,15 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     drop(m, {fileUrl(sjis), QUrl(QStringLiteral("https://example.org/a.mid")), fileUrl(second),
              QUrl(QStringLiteral("file://") + QString::fromLatin1(second) +
                   QStringLiteral("%00/x.wav"))});
-    ASSERT_EQ(F::intFileCount(m), 2);
+    ASSERT_EQ(m.trackList().count(), 2);
     EXPECT_EQ(m.trackList().fileNames().front(), "\x8b\xc8.wav");
-    EXPECT_EQ(F::intPlayState(m), 1);
+    EXPECT_TRUE(m.playing());
     EXPECT_EQ(m.mpPlayer->fileName(), sjis);
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(2)});
 
     // While a track plays, a drop only lists.
     drop(m, {fileUrl(wav(QStringLiteral("third.wav"), 200))});
-    EXPECT_EQ(F::intFileCount(m), 3);
+    EXPECT_EQ(m.trackList().count(), 3);
     EXPECT_EQ(m.mpPlayer->fileName(), sjis);
     EXPECT_EQ(m.cboFileName->currentIndex(), 0);
 

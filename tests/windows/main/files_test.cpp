@@ -77,7 +77,7 @@ TEST_F(FileCommands, DeleteAsksFirstAndNoChangesNothing) {
         "削除したファイルは元に戻すことはできません。\n\nSong.mid を削除してもよろしいですか？");
     EXPECT_EQ(shown[1].kind, Kind::Beep);
     EXPECT_TRUE(exists(song));
-    EXPECT_EQ(F::intFileCount(w.main()), 1);
+    EXPECT_EQ(w.main().trackList().count(), 1);
 }
 
 TEST_F(FileCommands, DeletingTheFourthOfFiveKeepsTheOthersInOrder) {
@@ -101,11 +101,11 @@ TEST_F(FileCommands, DeletingTheFourthOfFiveKeepsTheOthersInOrder) {
     EXPECT_EQ(w.main().cboFileName->currentIndex(), 0);
     EXPECT_EQ(w.main().txtFilePath->text(), music.path());
     EXPECT_EQ(w.panel(0), " ");
-    EXPECT_EQ(F::intNowIndex(w.main()), 0);
-    EXPECT_EQ(F::intFileCount(w.main()), 4);
-    EXPECT_EQ(F::intDelIndex(w.main()), 3);
-    EXPECT_EQ(F::strDelName(w.main()), "d.mid");
-    EXPECT_EQ(F::strDelPath(w.main()), folder());
+    EXPECT_EQ(Seam::nowIndex(w.main()), 0);
+    EXPECT_EQ(w.main().trackList().count(), 4);
+    EXPECT_EQ(Seam::lastDeletion(w.main()).index, 3);
+    EXPECT_EQ(Seam::lastDeletion(w.main()).name, "d.mid");
+    EXPECT_EQ(Seam::lastDeletion(w.main()).directory, folder());
 }
 
 TEST_F(FileCommands, DeletingTheLastEntryLeavesCommandsEnabledOverAnEmptyList) {
@@ -120,8 +120,8 @@ TEST_F(FileCommands, DeletingTheLastEntryLeavesCommandsEnabledOverAnEmptyList) {
     EXPECT_EQ(m.cboFileName->currentIndex(), -1);
     EXPECT_EQ(m.txtFilePath->text(), "");
     EXPECT_EQ(w.panel(0), " ");
-    EXPECT_EQ(F::intFileCount(m), 0);
-    EXPECT_EQ(F::intNowIndex(m), 0);
+    EXPECT_EQ(m.trackList().count(), 0);
+    EXPECT_EQ(Seam::nowIndex(m), 0);
     for (QPushButton* b : {m.cmdPlay, m.cmdStop, m.cmdClear}) {
         EXPECT_TRUE(b->isEnabled());
     }
@@ -134,7 +134,7 @@ TEST_F(FileCommands, DeletingTheLastEntryLeavesCommandsEnabledOverAnEmptyList) {
     m.cmdChangeName->trigger();
     m.cmdPlay->click();
     EXPECT_TRUE(w.dialogs.shown.isEmpty());
-    EXPECT_EQ(F::intPlayState(m), 0);
+    EXPECT_FALSE(m.playing());
 }
 
 TEST_F(FileCommands, DeleteFailsForAFileAlreadyGoneAndForASecondListing) {
@@ -144,11 +144,11 @@ TEST_F(FileCommands, DeleteFailsForAFileAlreadyGoneAndForASecondListing) {
     w.dialogs.take();
     w.dialogs.yesNoAnswers = {true, true};
     w.main().cmdDelete->trigger();
-    EXPECT_EQ(F::intFileCount(w.main()), 1);
+    EXPECT_EQ(w.main().trackList().count(), 1);
     w.main().cmdDelete->trigger();
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
               (QStringList{"Twice.mid は削除されました。", "Twice.mid の削除を失敗しました。"}));
-    EXPECT_EQ(F::intFileCount(w.main()), 1);
+    EXPECT_EQ(w.main().trackList().count(), 1);
     EXPECT_EQ(shownNames(), QStringList{"Twice"});
 }
 
@@ -170,14 +170,14 @@ TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
     list(other);
     TfrmMain& m = w.main();
     m.cmdPlay->click();
-    ASSERT_EQ(F::intPlayState(m), 1);
+    ASSERT_TRUE(m.playing());
     w.clock().advance(300);
     w.processEvents();
     const QString playing = m.tkbPosition->toolTip();
     m.cboFileName->setCurrentIndex(1);
     w.dialogs.yesNoAnswers.push_back(true);
     m.cmdDelete->trigger();
-    EXPECT_EQ(F::intPlayState(m), 0);
+    EXPECT_FALSE(m.playing());
     EXPECT_FALSE(m.tmrTime->isActive());
     EXPECT_EQ(m.tkbPosition->value(), 0);
     EXPECT_TRUE(m.tkbPosition->isEnabled());
@@ -186,7 +186,7 @@ TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
     EXPECT_EQ(w.panel(0), " ");
     // The stopped play's notice does not start anything.
     w.processEvents();
-    EXPECT_EQ(F::intPlayState(m), 0);
+    EXPECT_FALSE(m.playing());
 }
 
 struct RenameCase {
@@ -344,7 +344,7 @@ TEST_F(FileCommands, AFolderSwappedAfterListingRedirectsNeitherDeleteNorRename) 
         EXPECT_TRUE(exists(root + "/music/three.mid"));
         EXPECT_TRUE(exists(root + "/moved/three.mid"));
         EXPECT_FALSE(exists(root + "/music/four.mid"));
-        EXPECT_EQ(F::intFileCount(win.main()), 1);
+        EXPECT_EQ(win.main().trackList().count(), 1);
         EXPECT_EQ(win.main().trackList().fileNames(), QList<QByteArray>{"three.mid"});
     }
 }
@@ -413,7 +413,7 @@ TEST_F(FileCommands, NamesThatAreNotUtf8AreRenamedAndDeletedByTheirBytes) {
     w.dialogs.yesNoAnswers.push_back(true);
     w.main().cmdDelete->trigger();
     EXPECT_FALSE(exists(renamed));
-    EXPECT_EQ(F::intFileCount(w.main()), 0);
+    EXPECT_EQ(w.main().trackList().count(), 0);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ namespace {
 using testing::Windows;
 
 QByteArrayList runFind(Windows& w, const QByteArray& root, int fileType) {
-    F::strFindDrive(w.main()) = root;
-    F::intFileType(w.main()) = fileType;
+    w.main().setFindDrive(root);
+    w.main().setFileType(fileType);
     w.main().cmdFind->click();
     const TrackList& list = w.main().trackList();
     QByteArrayList paths;
@@ -100,7 +100,7 @@ TEST(FindNames, ADeepTreeIsListedAsFarAsPathsReach) {
     // Paths of 2,500 levels and more are longer than the system opens.
     EXPECT_EQ(runFind(w, root, 0),
               QByteArrayList({chain.fileAt(1), chain.fileAt(500), chain.fileAt(1500)}));
-    EXPECT_EQ(F::intFileCount(w.main()), 3);
+    EXPECT_EQ(w.main().trackList().count(), 3);
 }
 
 // Names in bytes that are not UTF-8 stay in the file system until removed here: QTemporaryDir

@@ -92,8 +92,8 @@ QByteArray folderElsewhere(const QTemporaryDir& dir) {
 // Runs Find over root with the given file type; returns what panel 0 showed, with the pauses
 // asked for in between.
 QStringList find(Windows& w, const QByteArray& root, int fileType) {
-    F::strFindDrive(w.main()) = root;
-    F::intFileType(w.main()) = fileType;
+    w.main().setFindDrive(root);
+    w.main().setFileType(fileType);
     QStringList steps;
     qsizetype pausesSeen = w.pausesMs.size();
     auto takePauses = [&] {
@@ -345,10 +345,10 @@ TEST(FindCommand, LeavesTheFirstEntrySelectedAndTheCommandsThatApply) {
             m.trackList().Append("old", "old.mid", "/old");
         }
         find(w, tree.root(), 0);
-        EXPECT_EQ(F::intFileCount(m), c.earlier + c.files);
+        EXPECT_EQ(m.trackList().count(), c.earlier + c.files);
         EXPECT_EQ(m.trackList().Selected(), 0);
         EXPECT_EQ(m.cboFileName->currentIndex(), 0);
-        EXPECT_EQ(F::intNowIndex(m), 0);
+        EXPECT_EQ(Seam::nowIndex(m), 0);
         const QString folder = c.earlier > 0 ? "/old" : QFile::decodeName(tree.root());
         EXPECT_EQ(m.txtFilePath->text(), folder);
         EXPECT_EQ(m.txtFilePath->toolTip(), folder);
@@ -368,8 +368,8 @@ TEST(FindCommand, WithNothingListedSaysSoAndEnablesNothing) {
     m.txtFilePath->setText("before");
     const QStringList steps = find(w, tree.root(), 0);
     EXPECT_EQ(steps, QStringList({kPreparing, pause(1000), ""}));
-    EXPECT_EQ(F::intFileCount(m), 0);
-    EXPECT_EQ(F::intNowIndex(m), -1);
+    EXPECT_EQ(m.trackList().count(), 0);
+    EXPECT_EQ(Seam::nowIndex(m), -1);
     EXPECT_EQ(m.txtFilePath->text(), "");
     EXPECT_EQ(m.txtFilePath->toolTip(), "");
     EXPECT_EQ(enabled(m), (Controls{}));
@@ -407,7 +407,7 @@ TEST(FindCommand, ASecondRunAppendsEveryFileAgain) {
     const QStringList second = find(w, tree.root(), 0);
     EXPECT_EQ(second, QStringList({kPreparing, found(1), found(2), pause(1000), ""}));
     EXPECT_EQ(entries(w.main(), tree), QByteArrayList({"a.mid", "s/b.wav", "a.mid", "s/b.wav"}));
-    EXPECT_EQ(F::intFileCount(w.main()), 4);
+    EXPECT_EQ(w.main().trackList().count(), 4);
     EXPECT_EQ(w.pausesMs, QList<int>({1000, 1000}));
     EXPECT_TRUE(w.dialogs.texts(ScriptedDialogs::Kind::Message).isEmpty());
 }
@@ -425,7 +425,7 @@ TEST(FindCommand, PickingAnEntrySetsOnlyTheDropDownsTooltip) {
     QTest::keyClick(m.cboFileName, Qt::Key_Down);
     ASSERT_EQ(m.cboFileName->currentIndex(), 1);
     EXPECT_EQ(m.cboFileName->toolTip(), "b");
-    EXPECT_EQ(F::intNowIndex(m), 0);
+    EXPECT_EQ(Seam::nowIndex(m), 0);
     EXPECT_EQ(m.txtFilePath->text(), QFile::decodeName(tree.root()));
 }
 

@@ -62,11 +62,11 @@ TEST(PlayModeCommands, FollowTheIndicatorRulesAndStoreOneKeyEach) {
         EXPECT_EQ(m.cmdAllRepeat->isChecked(), s.allChecked);
         EXPECT_EQ(m.cmdAllRepeat->isEnabled(), s.allEnabled);
         EXPECT_EQ(m.cmdRepeat->isChecked(), s.repeatChecked);
-        EXPECT_EQ(F::intContinue(m), F::blnContinue(m));
-        EXPECT_EQ(F::intContinue(m), s.continueChecked ? 1 : 0);
-        EXPECT_EQ(F::intAllRepeat(m), s.allChecked ? 1 : 0);
-        EXPECT_EQ(F::blnAllRepeat(m), F::intAllRepeat(m));
-        EXPECT_EQ(F::intRepeat(m), s.repeatChecked ? 1 : 0);
+        EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), Seam::modeFlag(m, TfrmMain::Mode::Continue));
+        EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), s.continueChecked ? 1 : 0);
+        EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), s.allChecked ? 1 : 0);
+        EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), m.mode(TfrmMain::Mode::AllRepeat));
+        EXPECT_EQ(m.mode(TfrmMain::Mode::Repeat), s.repeatChecked ? 1 : 0);
         // Exactly one key changed: the file now holds that line and otherwise what it held.
         const QByteArray after = w.readIni();
         const QByteArray key = QByteArray(s.written).split('=').first() + '=';
@@ -88,8 +88,8 @@ TEST(PlayModeCommands, OddStoredValueIsTurnedOnByTheFirstClick) {
         "PAUTO=0\nFRONT=0\n");
     w.show();
     w.main().cmdContinue->trigger();
-    EXPECT_EQ(F::intContinue(w.main()), 1);
-    EXPECT_EQ(F::blnContinue(w.main()), 1);
+    EXPECT_EQ(w.main().mode(TfrmMain::Mode::Continue), 1);
+    EXPECT_EQ(Seam::modeFlag(w.main(), TfrmMain::Mode::Continue), 1);
     EXPECT_TRUE(w.readIni().contains("\nCPLY=1\n"));
 }
 
@@ -98,7 +98,7 @@ TEST(PlayModeCommands, ARefusedWriteKeepsTheChangeInMemoryAndSaysSo) {
     w.show();
     ASSERT_TRUE(QDir().mkdir(QFile::decodeName(w.iniPath())));
     w.main().cmdRepeat->trigger();
-    EXPECT_EQ(F::intRepeat(w.main()), 1);
+    EXPECT_EQ(w.main().mode(TfrmMain::Mode::Repeat), 1);
     EXPECT_EQ(w.panel(2), "R");
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
               QStringList{"Unable to write to " + QFile::decodeName(w.iniPath()) + "."});

@@ -61,7 +61,7 @@ class Playback : public ::testing::Test {
         m().cmdNext->click();
     }
     [[nodiscard]] bool stoppedState() {
-        return F::intPlayState(m()) == 0 && !m().tmrTime->isActive() &&
+        return Seam::playState(m()) == 0 && !m().tmrTime->isActive() &&
                m().tkbPosition->value() == 0 && !m().tkbPosition->isEnabled() &&
                w.panel(0).isEmpty() && m().tkbPosition->toolTip().isEmpty();
     }
@@ -73,15 +73,16 @@ class Playback : public ::testing::Test {
 TEST_F(Playback, PlayStartsTheSelectedEntryAndShowsIt) {
     list({400, 500, 600});
     play(1);
-    EXPECT_EQ(F::intNowIndex(m()), 1);
-    EXPECT_EQ(F::intPlayState(m()), 1);
-    EXPECT_EQ(F::intPlayLength(m()), 500);
+    EXPECT_EQ(Seam::nowIndex(m()), 1);
+    EXPECT_TRUE(m().playing());
+    EXPECT_EQ(m().currentTrack().value().lengthMs, 500);
     EXPECT_EQ(m().tkbPosition->maximum(), 500);
     EXPECT_TRUE(m().tmrTime->isActive());
     EXPECT_EQ(w.panel(0), " t1 を再生中････");
     EXPECT_EQ(m().tkbPosition->toolTip(), " t1 を再生中････");
     EXPECT_EQ(m().txtFilePath->text(), music.path());
-    EXPECT_EQ(F::strNowName(m()), "t1.wav");
+    EXPECT_EQ(m().currentTrack().value().path,
+              QFile::encodeName(music.filePath(QStringLiteral("t1.wav"))));
     EXPECT_EQ(m().mpPlayer->fileName(), QFile::encodeName(music.path()) + "/t1.wav");
     EXPECT_TRUE(m().cmdBack->isEnabled());
     EXPECT_TRUE(m().cmdNext->isEnabled());
@@ -148,15 +149,16 @@ TEST_F(Playback, EndOfTrackFollowsThePlayModes) {
         win.processEvents();
         EXPECT_TRUE(win.dialogs.texts(Kind::Error).isEmpty());
         if (c.playingAfter < 0) {
-            EXPECT_EQ(F::intPlayState(mw), 0);
+            EXPECT_FALSE(mw.playing());
             EXPECT_FALSE(mw.tmrTime->isActive());
             EXPECT_FALSE(mw.tkbPosition->isEnabled());
             EXPECT_EQ(mw.tkbPosition->value(), 0);
             EXPECT_EQ(win.panel(0), "");
             EXPECT_EQ(mw.tkbPosition->toolTip(), "");
         } else {
-            EXPECT_EQ(F::intPlayState(mw), 1);
-            EXPECT_EQ(F::intPlayLength(mw), c.lengths[static_cast<size_t>(c.playingAfter)]);
+            EXPECT_TRUE(mw.playing());
+            EXPECT_EQ(mw.currentTrack().value().lengthMs,
+                      c.lengths[static_cast<size_t>(c.playingAfter)]);
             EXPECT_EQ(
                 mw.mpPlayer->fileName(),
                 QFile::encodeName(dir.filePath(QStringLiteral("t%1.wav").arg(c.playingAfter))));
@@ -166,7 +168,7 @@ TEST_F(Playback, EndOfTrackFollowsThePlayModes) {
             EXPECT_EQ(win.panel(0), QStringLiteral(" t%1 を再生中････").arg(c.playingAfter));
         }
         EXPECT_EQ(mw.cboFileName->currentIndex(), c.selectedAfter);
-        EXPECT_EQ(F::intNowIndex(mw), c.nowIndexAfter);
+        EXPECT_EQ(Seam::nowIndex(mw), c.nowIndexAfter);
         EXPECT_EQ(mw.cmdBack->isEnabled(), c.backAfter);
         EXPECT_EQ(mw.cmdNext->isEnabled(), c.nextAfter);
         if (c.selectedAfter == 0 && c.playingAfter < 0) {
@@ -184,24 +186,24 @@ TEST_F(Playback, NoticesOfPlaysCutShortAreIgnored) {
     ASSERT_TRUE(stoppedState());
     advance(1000);
     EXPECT_TRUE(stoppedState());
-    EXPECT_EQ(F::intNowIndex(m()), 0);
+    EXPECT_EQ(Seam::nowIndex(m()), 0);
 
     play(0);  // Play over a play
     advance(50);
     play(0);
     advance(50);
-    EXPECT_EQ(F::intNowIndex(m()), 0);
+    EXPECT_EQ(Seam::nowIndex(m()), 0);
     EXPECT_EQ(m().mpPlayer->position(), 50);
 
     m().tkbPosition->setValue(250);  // a seek by the user
     advance(10);
-    EXPECT_EQ(F::intNowIndex(m()), 0);
+    EXPECT_EQ(Seam::nowIndex(m()), 0);
     EXPECT_EQ(m().mpPlayer->position(), 260);
-    EXPECT_EQ(F::intPlayState(m()), 1);
+    EXPECT_TRUE(m().playing());
 
     m().cmdClear->click();  // Clear while playing
     advance(1000);
-    EXPECT_EQ(F::intPlayState(m()), 0);
+    EXPECT_FALSE(m().playing());
     EXPECT_EQ(m().cboFileName->count(), 0);
     EXPECT_FALSE(m().cmdPlay->isEnabled());
     EXPECT_FALSE(m().cmdClear->isEnabled());
@@ -225,7 +227,7 @@ TEST_F(Playback, SeekingToTheRightEndRestartsTheTrack) {
     m().tkbPosition->setValue(500);
     advance(20);
     EXPECT_EQ(m().mpPlayer->position(), 20);
-    EXPECT_EQ(F::intPlayState(m()), 1);
+    EXPECT_TRUE(m().playing());
 }
 
 TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
@@ -233,7 +235,7 @@ TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
     play(0);
     EXPECT_FALSE(m().cmdBack->isEnabled());
     m().cmdNext->click();
-    EXPECT_EQ(F::intNowIndex(m()), 1);
+    EXPECT_EQ(Seam::nowIndex(m()), 1);
     EXPECT_TRUE(m().cmdBack->isEnabled() && m().cmdNext->isEnabled());
     EXPECT_EQ(m().cboFileName->toolTip(), "t1");
     m().cmdNext->click();
@@ -242,12 +244,12 @@ TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
     // The user picks entry 0 without playing it: Back still steps from entry 2.
     m().cboFileName->setCurrentIndex(0);
     m().cmdBack->click();
-    EXPECT_EQ(F::intNowIndex(m()), 1);
+    EXPECT_EQ(Seam::nowIndex(m()), 1);
     EXPECT_EQ(m().cboFileName->currentIndex(), 1);
     m().cmdStop->click();
     m().cmdBack->click();
-    EXPECT_EQ(F::intNowIndex(m()), 0);
-    EXPECT_EQ(F::intPlayState(m()), 1);
+    EXPECT_EQ(Seam::nowIndex(m()), 0);
+    EXPECT_TRUE(m().playing());
     EXPECT_EQ(m().mpPlayer->position(), 0);
 }
 
@@ -269,7 +271,7 @@ TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
 TEST_F(Playback, ClosingAfterAFailedOpenStoresThePlaceWithoutABox) {
     nextReachesAFileThatCannotBeOpened();
     ASSERT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
-    ASSERT_EQ(F::intPlayState(m()), 1);  // the state the failed open left
+    ASSERT_EQ(Seam::playState(m()), 1);  // the state the failed open left
     w.dialogs.take();
     m().move(123, 45);
     m().close();
@@ -286,7 +288,7 @@ TEST_F(Playback, OnlyRegularFilesAreOpened) {
     m().cmdOpen->click();
     play(0);
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
-    EXPECT_EQ(F::intPlayState(m()), 0);
+    EXPECT_EQ(Seam::playState(m()), 0);
 }
 
 TEST_F(Playback, ClosingWhilePlayingStopsBeforeStoringThePlace) {
@@ -318,11 +320,11 @@ TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
         w.dialogs.openAnswers.push_back(path);
         m().cmdOpen->click();
         EXPECT_EQ(m().trackList().directories().back(), directory);
-        EXPECT_EQ(F::strOpenDir(m()), directory + '/');
+        EXPECT_EQ(Seam::openDir(m()), directory + '/');
         EXPECT_TRUE(w.readIni().contains("DIR=" + directory + "/\n"));
     }
     EXPECT_EQ(m().trackList().FullPath(1), "//Root.mid");
-    EXPECT_EQ(F::intFileCount(m()), 3);
+    EXPECT_EQ(m().trackList().count(), 3);
     EXPECT_EQ(m().cboFileName->currentIndex(), 0);
     EXPECT_EQ(m().cboFileName->toolTip(), "One");
     EXPECT_EQ(m().txtFilePath->text(), music.path());
@@ -346,7 +348,7 @@ TEST_F(Playback, AFolderNameWithLineBreaksListsButIsNotStored) {
     w.dialogs.openAnswers.push_back(folder + "/Song.mid");
     m().cmdOpen->click();
     EXPECT_EQ(m().trackList().directories().back(), folder);
-    EXPECT_EQ(F::strOpenDir(m()), folder + '/');
+    EXPECT_EQ(Seam::openDir(m()), folder + '/');
     EXPECT_EQ(w.readIni(), before);
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
 }
@@ -358,14 +360,14 @@ TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
         "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\nFAUTO=1\n"
         "PAUTO=1\nFRONT=0\n");
     started.show();
-    F::strFindDrive(started.main()) = QFile::encodeName(music.path());
-    F::idleAttached_(started.main()) = true;
+    started.main().setFindDrive(QFile::encodeName(music.path()));
+    Seam::setStartupSearchPending(started.main(), true);
     started.main().AppIdle(nullptr);
-    EXPECT_EQ(F::intFileCount(started.main()), 1);
-    EXPECT_EQ(F::intPlayState(started.main()), 1);
+    EXPECT_EQ(started.main().trackList().count(), 1);
+    EXPECT_TRUE(started.main().playing());
     EXPECT_EQ(started.pausesMs, QList<int>{1000});
     started.main().AppIdle(nullptr);  // detached: never again
-    EXPECT_EQ(F::intFileCount(started.main()), 1);
+    EXPECT_EQ(started.main().trackList().count(), 1);
 
     // Nothing found: the message first, then Play over the empty list does nothing.
     QTemporaryDir empty;
@@ -374,12 +376,12 @@ TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
         "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\nFAUTO=1\n"
         "PAUTO=1\nFRONT=0\n");
     none.show();
-    F::strFindDrive(none.main()) = QFile::encodeName(empty.path());
-    F::idleAttached_(none.main()) = true;
+    none.main().setFindDrive(QFile::encodeName(empty.path()));
+    Seam::setStartupSearchPending(none.main(), true);
     none.main().AppIdle(nullptr);
     EXPECT_EQ(none.dialogs.texts(Kind::Message), QStringList{"見つけることが出来ませんでした"});
-    EXPECT_EQ(F::intPlayState(none.main()), 0);
-    EXPECT_EQ(F::intNowIndex(none.main()), -1);
+    EXPECT_FALSE(none.main().playing());
+    EXPECT_EQ(Seam::nowIndex(none.main()), -1);
 }
 
 }  // namespace

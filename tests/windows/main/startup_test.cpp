@@ -120,18 +120,18 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
         EXPECT_EQ(m.cmdRepeat->isChecked(), e.repeatChecked);
         EXPECT_EQ(w.panel(1), e.panel1);
         EXPECT_EQ(w.panel(2), e.panel2);
-        EXPECT_EQ(F::intContinue(m), e.intContinue);
-        EXPECT_EQ(F::blnContinue(m), e.intContinue == 1 ? 1 : 0);
-        EXPECT_EQ(F::intRepeat(m), e.intRepeat);
-        EXPECT_EQ(F::blnRepeat(m), e.intRepeat == 1 ? 1 : 0);
-        EXPECT_EQ(F::intAllRepeat(m), e.intAllRepeat);
-        EXPECT_EQ(F::intFront(m), e.intFront);
+        EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), e.intContinue);
+        EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::Continue), e.intContinue == 1 ? 1 : 0);
+        EXPECT_EQ(m.mode(TfrmMain::Mode::Repeat), e.intRepeat);
+        EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::Repeat), e.intRepeat == 1 ? 1 : 0);
+        EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), e.intAllRepeat);
+        EXPECT_EQ(m.front(), e.intFront);
         EXPECT_EQ(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint), e.intFront == 1);
         const QByteArray openDir =
             e.openDir == std::string("<program>") ? w.programDir() : QByteArray(e.openDir);
-        EXPECT_EQ(F::strOpenDir(m), openDir);
+        EXPECT_EQ(Seam::openDir(m), openDir);
         EXPECT_EQ(m.opdFileOpen.InitialDir, openDir);
-        EXPECT_EQ(F::strFindDrive(m), platform::homeVolume());
+        EXPECT_EQ(m.findDrive(), platform::homeVolume());
         if (e.intContinue != 1) {
             EXPECT_FALSE(w.setup().ckbAllRepeat->isEnabled());
             EXPECT_FALSE(w.setup().ckbAllRepeat->isChecked());
@@ -162,7 +162,7 @@ TEST(StartUp, FindSearchesTheVolumeOfTheHomeFolder) {
         }
         Windows w;
         w.show();
-        EXPECT_EQ(F::strFindDrive(w.main()), c.volume);
+        EXPECT_EQ(w.main().findDrive(), c.volume);
     }
     qputenv("HOME", savedHome);
 }
@@ -171,9 +171,9 @@ TEST(StartUp, DirAbsentButNumbersValidLeavesTheOpenFolderEmpty) {
     Windows w;
     w.writeIni(ini("TOP=1\nLEFT=2\nFTYPE=7\nCPLY=0\nRPLY=0\nARPLY=0\nFAUTO=0\nPAUTO=1\nFRONT=0\n"));
     w.show();
-    EXPECT_EQ(F::strOpenDir(w.main()), "");
-    EXPECT_EQ(F::intFileType(w.main()), 7);
-    EXPECT_EQ(F::intAutoPlay(w.main()), 1);
+    EXPECT_EQ(Seam::openDir(w.main()), "");
+    EXPECT_EQ(w.main().fileType(), 7);
+    EXPECT_EQ(w.main().autoPlay(), 1);
 }
 
 TEST(StartUp, ShowsTheEmptyListState) {
@@ -192,7 +192,7 @@ TEST(StartUp, ShowsTheEmptyListState) {
     EXPECT_FALSE(m.cmdDelete->isEnabled());
     EXPECT_FALSE(m.cmdChangeName->isEnabled());
     EXPECT_FALSE(m.sbInfo->isEnabled());
-    EXPECT_EQ(F::intPlayState(m), 0);
+    EXPECT_FALSE(m.playing());
     EXPECT_FALSE(m.tmrTime->isActive());
 }
 
@@ -381,7 +381,7 @@ TEST(StartUp, AFifoInPlaceOfSetupIniNeitherHoldsTheStartNorIsReplaced) {
     ASSERT_EQ(::mkfifo(w.iniPath().constData(), 0644), 0);
     w.show();  // would wait for a writer if the FIFO were opened
     EXPECT_EQ(w.main().pos(), QPoint(181, 110));
-    EXPECT_EQ(F::strOpenDir(w.main()), w.programDir());
+    EXPECT_EQ(Seam::openDir(w.main()), w.programDir());
     w.main().close();
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
               QStringList{"Unable to write to " + QFile::decodeName(w.iniPath()) + "."});

@@ -59,7 +59,7 @@ TEST(SetupWindow, HasItsControlsInTabOrder) {
         for (const auto& [widget, rect] : bounds) {
             EXPECT_EQ(widget->geometry(), rect) << widget->accessibleName().toStdString();
         }
-        // Tab order: the radio group, then the controls in the order of the form.
+        // Tab order: the radio group, then the controls in the order the window creates them.
         QWidget* expected[] = {s.ckbContinue, s.ckbRepeat,   s.cmdOk,    s.cmdAbout,    s.dcbFind,
                                s.chkAutoFind, s.chkAutoPlay, s.chkFront, s.ckbAllRepeat};
         QWidget* at = s.rgpFileTypeItems->button(0);
@@ -133,11 +133,11 @@ TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
     EXPECT_EQ(w.panel(1), "C");
     EXPECT_EQ(w.panel(2), "A");
     EXPECT_TRUE(m.cmdAllRepeat->isChecked());
-    EXPECT_EQ(F::intAllRepeat(m), 1);
-    EXPECT_EQ(F::blnAllRepeat(m), 1);
-    EXPECT_EQ(F::intFront(m), 1);
-    EXPECT_EQ(F::intFileType(m), 1);
-    EXPECT_EQ(F::strFindDrive(m), "/mnt/data");
+    EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 1);
+    EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), 1);
+    EXPECT_EQ(m.front(), 1);
+    EXPECT_EQ(m.fileType(), 1);
+    EXPECT_EQ(m.findDrive(), "/mnt/data");
 
     inSetup(w, [](TfrmSetup& s) {
         s.ckbRepeat->setChecked(true);
@@ -173,7 +173,7 @@ TEST(SetupWindow, DrivesListedLaterAreThereWhenTheWindowFirstOpens) {
             EXPECT_EQ(s.dcbFind->currentIndex(), 1);
             s.cmdOk->click();
         });
-        EXPECT_EQ(F::strFindDrive(w.main()), "/media/usb");
+        EXPECT_EQ(w.main().findDrive(), "/media/usb");
         w.setup().fillPendingDrives();
         inSetup(w, [](TfrmSetup& /*s*/) {});
         EXPECT_EQ(fills, 1) << fillFirst;  // once only: a later opening keeps the user's choice
@@ -192,12 +192,12 @@ TEST(SetupWindow, ContinuousPlayBoxActsOnTheMainWindowAtOnce) {
         EXPECT_FALSE(s.ckbAllRepeat->isChecked());
         EXPECT_FALSE(m.cmdAllRepeat->isEnabled());
         EXPECT_FALSE(m.cmdAllRepeat->isChecked());
-        EXPECT_EQ(F::intAllRepeat(m), 0);
-        EXPECT_EQ(F::blnAllRepeat(m), 0);
+        EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 0);
+        EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), 0);
     });
     // Closed by the close box: the change stays in memory, the file keeps its values.
-    EXPECT_EQ(F::intAllRepeat(m), 0);
-    EXPECT_EQ(F::intContinue(m), 1);
+    EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 0);
+    EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), 1);
     EXPECT_TRUE(w.readIni().contains("\nARPLY=1\n"));
     EXPECT_TRUE(w.readIni().contains("\nCPLY=1\n"));
 
@@ -225,8 +225,8 @@ TEST(SetupWindow, ClearingAutoFindTurnsAutoPlayOffAtOnce) {
         EXPECT_FALSE(s.chkAutoPlay->isEnabled());
         EXPECT_FALSE(s.chkAutoPlay->isChecked());
     });
-    EXPECT_EQ(F::intAutoPlay(w.main()), 0);
-    EXPECT_EQ(F::intAutoFind(w.main()), 1);  // only OK applies the box itself
+    EXPECT_EQ(w.main().autoPlay(), 0);
+    EXPECT_EQ(w.main().autoFind(), 1);  // only OK applies the box itself
     EXPECT_TRUE(w.readIni().contains("\nPAUTO=1\n"));
 }
 
@@ -268,7 +268,7 @@ TEST(SetupWindow, ContinuousPlayTurnedOffFromTheMenuFirstLeavesAllRepeatBoxEnabl
     });
     EXPECT_TRUE(w.readIni().contains("\nARPLY=1\n"));
     EXPECT_TRUE(w.readIni().contains("\nCPLY=0\n"));
-    EXPECT_EQ(F::intAllRepeat(w.main()), 1);
+    EXPECT_EQ(w.main().mode(TfrmMain::Mode::AllRepeat), 1);
     EXPECT_FALSE(w.main().cmdAllRepeat->isEnabled());
 }
 
@@ -283,7 +283,7 @@ TEST(SetupWindow, ARefusedWriteStopsAtThatKeyAndKeepsTheWindowOpen) {
         openAfterOk = s.isVisible();
     });
     EXPECT_TRUE(openAfterOk);
-    EXPECT_EQ(F::intContinue(w.main()), 1);
+    EXPECT_EQ(w.main().mode(TfrmMain::Mode::Continue), 1);
     EXPECT_EQ(w.panel(1), "C");
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
 }
@@ -383,13 +383,13 @@ TEST(SetupWindow, EverySettingSurvivesARestart) {
     second.writeIni(stored);
     second.show();
     TfrmMain& m = second.main();
-    EXPECT_EQ(F::intFileType(m), 2);
-    EXPECT_EQ(F::intContinue(m), 1);
-    EXPECT_EQ(F::intAllRepeat(m), 1);
-    EXPECT_EQ(F::intRepeat(m), 1);
-    EXPECT_EQ(F::intAutoFind(m), 1);
-    EXPECT_EQ(F::intAutoPlay(m), 1);
-    EXPECT_EQ(F::intFront(m), 1);
+    EXPECT_EQ(m.fileType(), 2);
+    EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), 1);
+    EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 1);
+    EXPECT_EQ(m.mode(TfrmMain::Mode::Repeat), 1);
+    EXPECT_EQ(m.autoFind(), 1);
+    EXPECT_EQ(m.autoPlay(), 1);
+    EXPECT_EQ(m.front(), 1);
     EXPECT_EQ(second.panel(1), "C");
     EXPECT_EQ(second.panel(2), "R");
     inSetup(second, [](TfrmSetup& s) {

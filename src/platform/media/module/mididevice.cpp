@@ -34,8 +34,6 @@ bool isNoteOn(std::uint8_t status, std::uint8_t velocity) {
 }
 }  // namespace
 
-struct MidiDevice::Event : MidiScore::Event {};
-
 MidiDevice::MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link)
     : service_(std::move(service)),
       link_(std::move(link)),
@@ -89,7 +87,7 @@ std::size_t MidiDevice::firstAtOrAfter(std::int64_t frame) const {
     const auto& events = score_.events();
     return static_cast<std::size_t>(
         std::lower_bound(events.begin(), events.end(), frame,
-                         [](const MidiScore::Event& e, std::int64_t f) { return e.frame < f; }) -
+                         [](const ScoreEvent& e, std::int64_t f) { return e.frame < f; }) -
         events.begin());
 }
 
@@ -105,7 +103,7 @@ void MidiDevice::seek(std::int64_t frame) {
     draining_ = false;
 }
 
-bool MidiDevice::admit(const Event& e) {
+bool MidiDevice::admit(const ScoreEvent& e) {
     const std::int64_t block = synth_.nextBlock();
     if (block != budgetBlock_) {
         budgetBlock_ = block;
@@ -137,7 +135,7 @@ bool MidiDevice::admit(const Event& e) {
     return true;
 }
 
-void MidiDevice::send(const Event& e) {
+void MidiDevice::send(const ScoreEvent& e) {
     fluid_synth_t* synth = synth_.synth();
     const int channel = e.status & 0x0F;
     switch (e.status & 0xF0) {
@@ -192,7 +190,7 @@ bool MidiDevice::pump(std::int64_t dueFrame) {
     const auto& events = score_.events();
     int skipped = 0;
     while (next_ < events.size() && events[next_].frame <= dueFrame) {
-        const auto& e = static_cast<const Event&>(events[next_]);
+        const ScoreEvent& e = events[next_];
         if (next_ < skipNotesBefore_ && MidiScore::isNote(e.status)) {
             ++next_;
             if (++skipped == kSkipsPerBlock) {

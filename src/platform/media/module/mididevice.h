@@ -9,6 +9,7 @@
 namespace tunelet::media {
 
 class MidiScore;
+struct ScoreEvent;
 class SoundFontSynth;
 class SynthService;
 
@@ -44,13 +45,12 @@ class MidiDevice final : public Device {
     void waitReady(int frameCount) override;
 
   private:
-    struct Event;
     // Readies the synth for this file the first time it is used (or after a seek).
     bool engage();
     // Sends the events due at dueFrame that this block's share admits; false when some wait.
     bool pump(std::int64_t dueFrame);
-    bool admit(const Event& event);
-    void send(const Event& event);
+    bool admit(const ScoreEvent& event);
+    void send(const ScoreEvent& event);
     // Writes frames of synth output; never past the end of FluidSynth's block when waiting.
     void write(float* out, int frameCount);
     [[nodiscard]] std::size_t firstAtOrAfter(std::int64_t frame) const;

@@ -11,6 +11,16 @@ namespace tunelet::media {
 
 class MidiFile;
 
+// One thing the synth is told, at its output frame. Outside the score so that the device's
+// header can name it without the score's.
+struct ScoreEvent {
+    std::int64_t frame = 0;
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;  // for a selection: 1 for a drum part
+    std::uint8_t data2 = 0;
+    std::uint32_t arg = 0;  // for a selection: index into presets()
+};
+
 // A MIDI file turned into what the synth is told, at output frames: channel messages, and the
 // preset every program change, reset or rhythm part message selects, already resolved against
 // the SoundFont. Immutable once made, so it is shared between threads freely.
@@ -21,17 +31,9 @@ class MidiScore {
     static constexpr std::uint8_t kVolume = 0xF1;  // master volume, arg the 14-bit value
     static constexpr std::uint8_t kTuning = 0xF2;  // arg: index into sysex()
 
-    struct Event {
-        std::int64_t frame = 0;
-        std::uint8_t status = 0;
-        std::uint8_t data1 = 0;  // for a selection: 1 for a drum part
-        std::uint8_t data2 = 0;
-        std::uint32_t arg = 0;  // for a selection: index into presets()
-    };
-
     MidiScore(const MidiFile& file, const SoundFontSynth& synth);
 
-    [[nodiscard]] const std::vector<Event>& events() const { return events_; }
+    [[nodiscard]] const std::vector<ScoreEvent>& events() const { return events_; }
     // Every preset the file selects, the power-on ones included.
     [[nodiscard]] const std::vector<SoundFontSynth::Preset>& presets() const { return presets_; }
     [[nodiscard]] const std::vector<QByteArray>& sysex() const { return sysex_; }
@@ -47,7 +49,7 @@ class MidiScore {
     void selectAll(std::int64_t frame, const MidiParts& parts, std::uint16_t channels,
                    const SoundFontSynth& synth);
 
-    std::vector<Event> events_;
+    std::vector<ScoreEvent> events_;
     std::vector<SoundFontSynth::Preset> presets_;
     std::vector<QByteArray> sysex_;
     int lengthMs_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/midiparts.h"
+#include "platform/media/module/midiparts.h"
 
 #include <QByteArray>
 

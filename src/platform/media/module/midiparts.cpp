@@ -1,4 +1,4 @@
-#include "platform/media/midiparts.h"
+#include "platform/media/module/midiparts.h"
 
 #include "platform/media/midifile.h"
 
