@@ -5,6 +5,12 @@
 //   media_bench gap A.wav B.wav            silence between two tracks chained on the notice
 //   media_bench stall FILE [seconds]       plays on the system output while a 500 ms timer reads
 //                                          position() as the window does; prints the longest read
+//   media_bench quiet FILE                 plays FILE to its end on the system output, counts the
+//                                          whole process's context switches from 3 to 8 s after
+//                                          the end, then times the next play() to its first
+//                                          audible frame (the stream closed meanwhile)
+//   media_bench measure FILE.wav           integrated loudness (LUFS), true peak (dBTP) and
+//                                          sample peak (dBFS) of a sound file, by libebur128
 #include "platform/error.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/audiosource.h"
@@ -12,8 +18,11 @@
 #include "platform/media/mediaplayer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
+#include <ebur128.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -48,6 +57,7 @@ class TapOutput final : public AudioOutput, public AudioSource {
         return inner_->start(*this);
     }
     int sampleRateHz() const override { return inner_->sampleRateHz(); }
+    void suspend() override { inner_->suspend(); }
 
     void render(float* out, int frameCount) noexcept override {
         source_->render(out, frameCount);
@@ -105,7 +115,8 @@ int render(const char* midi, const char* wav) {
     SF_INFO info{};
     info.samplerate = clock->sampleRateHz();
     info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    // Float, so that the measurement sees what was rendered, over full scale or not.
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(wav, SFM_WRITE, &info);
     if (file == nullptr) {
         std::fprintf(stderr, "cannot write %s\n", wav);
@@ -238,6 +249,86 @@ int stall(int argc, char** argv) {
     return 0;
 }
 
+// Context switches, voluntary or not, of every thread of this process.
+long long processSwitches() {
+    long long total = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + "/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:")) {
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+    }
+    return total;
+}
+
+int quiet(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    auto tapOwner = std::make_unique<TapOutput>(tunelet::media::makeSystemAudioOutput());
+    TapOutput* tap = tapOwner.get();
+    MediaPlayer player(std::move(tapOwner));
+    std::atomic<int> notices = 0;
+    QObject::connect(&player, &MediaPlayer::notify, &app, [&] { ++notices; });
+    player.setFileName(argv[2]);
+    player.open();
+    player.play();
+    while (notices == 0) {
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // Plain sleeps: the event loop itself wakes for nothing then, as the window's waits on
+    // its own events.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long long before = processSwitches();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double wakeups = static_cast<double>(processSwitches() - before) / 5.0;
+    tap->rearm();
+    const auto start = Clock::now();
+    player.play();
+    const double firstMs = waitAudible(*tap, start);
+    std::printf("wakeups_per_s_3_to_8_s_after_end %.1f first_play_after_ms %.2f\n", wakeups,
+                firstMs);
+    return 0;
+}
+
+int measure(const char* path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    ebur128_state* state = ebur128_init(
+        static_cast<unsigned>(info.channels), static_cast<unsigned long>(info.samplerate),
+        EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
+    std::vector<float> block(static_cast<std::size_t>(info.channels) * 4096);
+    sf_count_t got = 0;
+    while ((got = sf_readf_float(file, block.data(), 4096)) > 0) {
+        ebur128_add_frames_float(state, block.data(), static_cast<std::size_t>(got));
+    }
+    sf_close(file);
+    double loudness = 0;
+    ebur128_loudness_global(state, &loudness);
+    double truePeak = 0;
+    double samplePeak = 0;
+    for (unsigned ch = 0; ch < static_cast<unsigned>(info.channels); ++ch) {
+        double value = 0;
+        ebur128_true_peak(state, ch, &value);
+        truePeak = std::max(truePeak, value);
+        ebur128_sample_peak(state, ch, &value);
+        samplePeak = std::max(samplePeak, value);
+    }
+    ebur128_destroy(&state);
+    std::printf("integrated_lufs %.2f true_peak_dbtp %.2f sample_peak_dbfs %.2f\n", loudness,
+                20 * std::log10(truePeak), 20 * std::log10(samplePeak));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,12 +345,18 @@ int main(int argc, char** argv) {
         if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "stall") {
             return stall(argc, argv);
         }
+        if (argc == 3 && std::string_view(argv[1]) == "quiet") {
+            return quiet(argc, argv);
+        }
+        if (argc == 3 && std::string_view(argv[1]) == "measure") {
+            return measure(argv[2]);
+        }
     } catch (const tunelet::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
     std::fprintf(stderr,
                  "usage: media_bench render MID WAV | latency MID [prepare] | gap A.wav B.wav | "
-                 "stall FILE [s]\n");
+                 "stall FILE [s] | quiet FILE | measure FILE.wav\n");
     return 2;
 }

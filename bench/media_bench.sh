@@ -5,6 +5,11 @@
 #              while each file plays on SDL's dummy driver (a sound card's pace).
 #   CPU, RSS:  offline renders against `fluidsynth -ni -F` on the same files and SoundFont.
 #   first play: play() to the first audible frame of the dense file, 1 s after start.
+#   level:     integrated loudness and true peak (libebur128) of our offline renders, beside
+#              fluidsynth's own render of the same files, of an ordinary GM song besides the
+#              files above, and of a full-scale low-rate WAV.
+#   quiet:     context switches of the whole process 3 to 8 s after a WAV and a MIDI file end,
+#              then the next play() to its first audible frame, the stream closed meanwhile.
 # Files: the dense three-minute GM file, a 200,000-note burst at tick 0, 65,535 tracks, and a
 # "black MIDI" stretch of 100 notes per millisecond.
 # Usage: bench/media_bench.sh [build-dir] [baseline-dir]
@@ -70,6 +75,41 @@ print(f"{name} #{rnd}: ours {oc:.2f} s cpu / {oa:.1f} s audio = {oc / oa * 1000:
       f"{tm / 1024:.0f} MiB | ratio cpu/s {(oc / oa) / (tc / ta):.2f}, rss {om / tm:.2f}")
 PY
     done
+done
+
+echo
+echo "== Level: integrated loudness and true peak (goal: -16 +/- 2 LUFS on a GM song; <= -1 dBTP)"
+echo "   song: an ordinary three-minute GM song (make_song_midi.py); fluidsynth at its own gain"
+# A full-scale square wave at 11,744 Hz: its conversion to the output rate overshoots.
+python3 - "$WORK/square.wav" <<'PY'
+import struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(11744)
+    w.writeframes(b"".join(struct.pack("<hh", v, v)
+                           for v in ([32767] * 20 + [-32768] * 20) * (11744 * 5 // 40)))
+PY
+python3 bench/make_song_midi.py "$WORK/song.mid" 90
+for f in song "${FILES[@]}"; do
+    "$BENCH" render "$WORK/$f.mid" "$WORK/ours.wav" >/dev/null
+    fluidsynth -ni -F "$WORK/theirs.wav" -O float "$SOUNDFONT" "$WORK/$f.mid" >/dev/null 2>&1
+    echo "$f: ours       $("$BENCH" measure "$WORK/ours.wav")"
+    echo "$f: fluidsynth $("$BENCH" measure "$WORK/theirs.wav")"
+done
+"$BENCH" render "$WORK/square.wav" "$WORK/ours.wav" >/dev/null
+echo "square 11744 Hz: file $("$BENCH" measure "$WORK/square.wav")"
+echo "square 11744 Hz: ours $("$BENCH" measure "$WORK/ours.wav")"
+
+echo
+echo "== Quiet when stopped: wake-ups of the whole process 3 to 8 s after the end (goal <= 1/s),"
+echo "   then the first play with the stream closed before (goal <= 50 ms)"
+python3 - "$WORK/short.wav" <<'PY'
+import struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(struct.pack("<h", 8000) * 2 * 22050)
+PY
+for f in "$WORK/short.wav" fuzz/corpus/media/tune.mid; do
+    echo "$(basename "$f"): $("$BENCH" quiet "$f")"
 done
 
 echo

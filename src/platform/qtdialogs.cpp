@@ -27,12 +27,13 @@ QRect screenArea() {
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
 }
 
-// Names in a box are text, never markup: "<b>x.wav" shows as typed and an <img> draws nothing.
+// Names in a box are text, never markup: "<b>x.wav" shows as typed and an <img> draws nothing. A
+// name is shown whole, so that the user sees which file a question is about.
 void showAsPlainText(QLabel* label, const QString& text) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setText(shortenUnbreakableRuns(text, QFontMetrics(label->font()),
-                                          longestRunPx(screenArea().width())));
+    label->setText(breakUnbreakableRuns(text, QFontMetrics(label->font()),
+                                        longestRunPx(screenArea().width())));
 }
 
 int runMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
@@ -40,9 +41,9 @@ int runMessageBox(QMessageBox::Icon icon, const QString& caption, const QString&
     QMessageBox box(icon, caption, QString(), buttons, owner());
     box.setTextFormat(Qt::PlainText);
     const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    box.setText(shortenUnbreakableRuns(text,
-                                       QFontMetrics(label != nullptr ? label->font() : box.font()),
-                                       longestRunPx(screenArea().width())));
+    box.setText(breakUnbreakableRuns(text,
+                                     QFontMetrics(label != nullptr ? label->font() : box.font()),
+                                     longestRunPx(screenArea().width())));
     if (preferred != QMessageBox::NoButton) {
         box.setDefaultButton(preferred);
     }

@@ -89,7 +89,12 @@ QByteArray displayName(const QByteArray& fileName) {
     return fileName.left(end);
 }
 
-QString shortenUnbreakableRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx) {
+namespace {
+
+// Each run with no place to break a line that is wider than maxRunPx goes through treat; the
+// rest stays as it is.
+template <class Treat>
+QString treatWideRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx, Treat treat) {
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
     QString result;
     qsizetype from = 0;
@@ -104,13 +109,36 @@ QString shortenUnbreakableRuns(const QString& text, const QFontMetrics& metrics,
             --end;
         }
         const QString run = text.mid(from, end - from);
-        result += metrics.horizontalAdvance(run) > maxRunPx
-                      ? metrics.elidedText(run, Qt::ElideMiddle, maxRunPx)
-                      : run;
+        result += metrics.horizontalAdvance(run) > maxRunPx ? treat(run) : run;
         result += text.mid(end, to - end);
         from = to;
     }
     return result;
+}
+
+}  // namespace
+
+QString shortenUnbreakableRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx) {
+    return treatWideRuns(text, metrics, maxRunPx, [&](const QString& run) {
+        return metrics.elidedText(run, Qt::ElideMiddle, maxRunPx);
+    });
+}
+
+QString breakUnbreakableRuns(const QString& text, const QFontMetrics& metrics, int maxRunPx) {
+    return treatWideRuns(text, metrics, maxRunPx, [](const QString& run) {
+        // Between whole characters (a base with its marks, a surrogate pair), never inside one.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+        QString broken;
+        qsizetype from = 0;
+        for (qsizetype to = characters.toNextBoundary(); to > from;
+             from = to, to = characters.toNextBoundary()) {
+            if (from > 0) {
+                broken += kZeroWidthSpace;
+            }
+            broken += run.mid(from, to - from);
+        }
+        return broken;
+    });
 }
 
 int longestRunPx(int screenWidthPx) {

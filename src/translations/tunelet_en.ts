@@ -398,6 +398,10 @@ Options:
         <source>MIDI シンセサイザーを準備できません</source>
         <translation>Cannot set up the MIDI synthesizer</translation>
     </message>
+    <message>
+        <source>チャンネル数が多すぎるため再生できません</source>
+        <translation>Cannot play: too many channels</translation>
+    </message>
 </context>
 <context>
     <name>tunelet::platform::IniFile</name>

@@ -1,5 +1,7 @@
 #include "support/media_fixtures.h"
 
+#include "platform/media/limiter.h"
+
 #include <QFile>
 
 #include <sndfile.h>
@@ -132,6 +134,17 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         throw std::runtime_error("cannot write fixture");
     }
+}
+
+std::vector<float> lagged(const std::vector<float>& before, const std::vector<float>& now) {
+    const auto delay = static_cast<std::size_t>(2 * media::Limiter(44100).latencyFrames());
+    std::vector<float> out(delay, 0.0F);
+    const std::size_t kept = std::min(delay, before.size());
+    std::copy(before.end() - static_cast<std::ptrdiff_t>(kept), before.end(),
+              out.end() - static_cast<std::ptrdiff_t>(kept));
+    out.insert(out.end(), now.begin(), now.end());
+    out.resize(now.size());
+    return out;
 }
 
 float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame) {

@@ -47,6 +47,10 @@ inline std::int64_t frameAt(int ms, int rateHz = 44100) {
     return static_cast<std::int64_t>(ms) * rateHz / 1000;
 }
 
+// What the output carries while `now` is played after `before` (interleaved stereo): the output
+// limiter's look-ahead delays everything by a few frames, so the last of `before` come first.
+std::vector<float> lagged(const std::vector<float>& before, const std::vector<float>& now);
+
 // Peak absolute sample value of interleaved stereo frames [fromFrame, toFrame).
 float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame);
 

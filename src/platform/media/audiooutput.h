@@ -18,6 +18,10 @@ class AudioOutput {
     [[nodiscard]] virtual bool start(AudioSource& source) = 0;
     // Frames per second; meaningful once start() has succeeded.
     [[nodiscard]] virtual int sampleRateHz() const = 0;
+    // Nothing is to be heard for now: a sound card's device is closed, so that the sound server
+    // holds no stream and no thread runs for it; the next start() opens it again. Never called
+    // on the output's own thread.
+    virtual void suspend() {}
 
   protected:
     AudioOutput() = default;

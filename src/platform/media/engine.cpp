@@ -4,6 +4,7 @@
 #include "platform/media/audiobackend.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/device.h"
+#include "platform/media/limiter.h"
 #include "platform/media/mediafile.h"
 #include "platform/media/messages.h"
 
@@ -23,11 +24,33 @@ int preparationRate(const AudioOutput* output) {
 }  // namespace
 
 Engine::Engine(std::unique_ptr<AudioOutput> output, std::function<void()> postNotice)
-    : postNotice_(std::move(postNotice)), relay_(postNotice_), output_(std::move(output)) {}
+    : postNotice_(std::move(postNotice)),
+      relay_(postNotice_, [this] { suspendIfIdle(); }),
+      output_(std::move(output)) {}
 
 Engine::~Engine() {
     // The output goes first, so the audio thread is done with every device before they go.
+    const std::lock_guard lock(outputMutex_);
     output_.reset();
+}
+
+bool Engine::startOutput() {
+    const std::lock_guard lock(outputMutex_);
+    return output_ && output_->start(*this);
+}
+
+void Engine::suspendIfIdle() {
+    const std::lock_guard lock(outputMutex_);
+    if (!output_) {
+        return;
+    }
+    {
+        const std::lock_guard mailbox(mailboxMutex_);
+        if (mailbox_.seq != idleSeq_.load(std::memory_order_acquire)) {
+            return;  // a command came since: it may want to be heard
+        }
+    }
+    output_->suspend();
 }
 
 void Engine::notice() {
@@ -66,10 +89,15 @@ std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
     // Loaded ahead of the output, so that a missing module is told as such and not as a
     // missing sound device.
     AudioBackend& backend = audioBackend();
-    if (!output_ || !output_->start(*this)) {
+    if (!startOutput()) {
         messages::fail(messages::kNoSoundDevice);
     }
     const int rateHz = output_->sampleRateHz();
+    if (!limiter_) {
+        // Before any device is handed over: nothing is rendered unlimited.
+        limiter_ = std::make_unique<Limiter>(rateHz);
+        outputLimiter_.store(limiter_.get(), std::memory_order_release);
+    }
     if (file.isMidi()) {
         return backend.openMidi(file, rateHz);
     }
@@ -89,6 +117,9 @@ void Engine::open(const QByteArray& path) {
         d.playing = false;
     });
     current_ = std::move(device);
+    // The output may have been suspended since createDevice() started it; the audio thread must
+    // take the device for the synth to be made ready for it.
+    (void)startOutput();
     sampleRateHz_ = output_->sampleRateHz();
     heldFrame_ = 0;
     heldUntilSeq_ = kNever;
@@ -157,6 +188,9 @@ void Engine::play() {
     heldUntilSeq_ = seq;
     if (cut) {
         notice();
+    }
+    if (!startOutput() && cutPlay()) {
+        notice();  // the device is gone: nothing will end this play, so it is answered here
     }
 }
 
@@ -266,6 +300,24 @@ void Engine::takeCommands() {
 void Engine::render(float* out, int frameCount) noexcept {
     takeCommands();
     renderTaken(out, frameCount);
+    finish(out, frameCount);
+}
+
+void Engine::finish(float* out, int frameCount) {
+    const bool silent =
+        !playing_ && std::all_of(out, out + 2 * frameCount, [](float s) { return s == 0.0F; });
+    silentFrames_ = silent ? silentFrames_ + frameCount : 0;
+    Limiter* limiter = outputLimiter_.load(std::memory_order_acquire);
+    if (limiter != nullptr) {
+        limiter->process(out, frameCount);
+    }
+    // Idle once what still rings has rung out and the limiter's delay holds nothing more.
+    const int delay = limiter != nullptr ? limiter->latencyFrames() : 0;
+    if (silentFrames_ > delay && idleToldSeq_ != taken_.seq) {
+        idleToldSeq_ = taken_.seq;
+        idleSeq_.store(taken_.seq, std::memory_order_release);
+        relay_.raiseIdle();
+    }
 }
 
 void Engine::renderSettled(float* out, int frameCount) noexcept {
@@ -274,6 +326,7 @@ void Engine::renderSettled(float* out, int frameCount) noexcept {
         playingDevice_->waitReady(frameCount);
     }
     renderTaken(out, frameCount);
+    finish(out, frameCount);
 }
 
 void Engine::renderTaken(float* out, int frameCount) {

@@ -20,6 +20,7 @@ namespace tunelet::media {
 
 class AudioOutput;
 class Device;
+class Limiter;
 
 // The state machine behind MediaPlayer: which device is open, whether it plays, and where.
 //
@@ -86,6 +87,13 @@ class Engine final : public AudioSource {
     // Audio thread's side.
     void takeCommands();
     void renderTaken(float* interleavedStereo, int frameCount);
+    // The limiter, then whether the output has fallen idle.
+    void finish(float* interleavedStereo, int frameCount);
+
+    // Starts (or restarts) the output; false when no device can be had.
+    bool startOutput();
+    // On the relay's thread: closes the output if no command came since it fell idle.
+    void suspendIfIdle();
 
     std::function<void()> postNotice_;
     const std::thread::id ownerThread_ = std::this_thread::get_id();
@@ -97,6 +105,7 @@ class Engine final : public AudioSource {
     std::optional<std::int64_t> heldFrame_;  // what position() reads until heldUntilSeq_ is taken
     std::uint64_t heldUntilSeq_ = kNever;
     std::uint64_t playCount_ = 0;
+    std::unique_ptr<Limiter> limiter_;  // made for the output's rate once it has one
 
     std::mutex mailboxMutex_;
     Desired mailbox_;
@@ -112,6 +121,16 @@ class Engine final : public AudioSource {
     std::atomic<std::uint64_t> takenSeq_ = 0;
     std::atomic<std::int64_t> publishedFrame_ = 0;
     std::atomic<std::uint64_t> activePlay_ = 0;
+    std::atomic<Limiter*> outputLimiter_ = nullptr;
+    std::atomic<std::uint64_t> idleSeq_ = kNever;  // the last command taken before falling idle
+
+    // The audio thread's: how long everything it rendered has been silence while not playing,
+    // and the command after which it last told the relay so.
+    std::int64_t silentFrames_ = 0;
+    std::uint64_t idleToldSeq_ = kNever;
+
+    // Held by whoever starts or suspends the output (the owner, the relay).
+    std::mutex outputMutex_;
 
     NoticeRelay relay_;
     // Last, so it is destroyed first: once it is gone nothing calls render() any more.

@@ -17,6 +17,12 @@ bool LazySystemOutput::start(AudioSource& source) {
     return output_->start(source);
 }
 
+void LazySystemOutput::suspend() {
+    if (output_) {
+        output_->suspend();
+    }
+}
+
 int LazySystemOutput::sampleRateHz() const {
     return output_ ? output_->sampleRateHz() : 0;
 }

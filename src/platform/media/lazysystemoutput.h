@@ -16,6 +16,7 @@ class LazySystemOutput final : public AudioOutput {
     // Throws tunelet::Error when the audio module cannot be loaded.
     [[nodiscard]] bool start(AudioSource& source) override;
     [[nodiscard]] int sampleRateHz() const override;
+    void suspend() override;
 
   private:
     std::unique_ptr<AudioOutput> output_;

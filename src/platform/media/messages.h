@@ -19,6 +19,8 @@ inline constexpr const char* kCannotRead =
     QT_TRANSLATE_NOOP("tunelet::media", "ファイルを読み込めません");
 inline constexpr const char* kNotPlayable =
     QT_TRANSLATE_NOOP("tunelet::media", "再生できない形式のファイルです");
+inline constexpr const char* kTooManyChannels =
+    QT_TRANSLATE_NOOP("tunelet::media", "チャンネル数が多すぎるため再生できません");
 inline constexpr const char* kNoSoundDevice =
     QT_TRANSLATE_NOOP("tunelet::media", "サウンド デバイスを開けません");
 inline constexpr const char* kNoSoundFont = QT_TRANSLATE_NOOP(

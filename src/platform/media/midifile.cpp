@@ -24,6 +24,7 @@ constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 constexpr std::uint8_t kMetaTempo = 0x51;
 constexpr std::uint8_t kSysex = 0xF0;
 constexpr std::uint8_t kSysexContinuation = 0xF7;
+constexpr std::uint8_t kMaxData = 0x7F;
 
 struct RawEvent {
     std::int64_t tick = 0;
@@ -205,11 +206,11 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
         if (reader.remaining() < dataBytes) {
             break;
         }
-        const std::uint8_t data1 = reader.take();
-        const std::uint8_t data2 = dataBytes == 2 ? reader.take() : 0;
-        if (((data1 | data2) & 0x80U) != 0) {
-            break;
-        }
+        // A data byte with its top bit set (seen in real files: 90 40 CC) is out of range, not
+        // a new message: the message keeps its length and the value is taken as its maximum.
+        const auto data = [&reader] { return std::min<std::uint8_t>(reader.take(), kMaxData); };
+        const std::uint8_t data1 = data();
+        const std::uint8_t data2 = dataBytes == 2 ? data() : 0;
         out.push_back({tick, {0.0, status, data1, data2}});
         lastTick = tick;
     }

@@ -2,8 +2,8 @@
 
 namespace tunelet::media {
 
-NoticeRelay::NoticeRelay(std::function<void()> post)
-    : post_(std::move(post)), thread_([this] { run(); }) {}
+NoticeRelay::NoticeRelay(std::function<void()> post, std::function<void()> onIdle)
+    : post_(std::move(post)), onIdle_(std::move(onIdle)), thread_([this] { run(); }) {}
 
 NoticeRelay::~NoticeRelay() {
     quit_.store(true);
@@ -14,6 +14,12 @@ NoticeRelay::~NoticeRelay() {
 void NoticeRelay::raise() noexcept {
     pending_.fetch_add(1);
     wake_.release();
+}
+
+void NoticeRelay::raiseIdle() noexcept {
+    if (!idle_.exchange(true)) {
+        wake_.release();
+    }
 }
 
 void NoticeRelay::run() {
@@ -27,6 +33,9 @@ void NoticeRelay::run() {
         }
         if (quit_.load()) {
             return;
+        }
+        if (idle_.exchange(false) && onIdle_) {
+            onIdle_();
         }
     }
 }

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace tunelet {
 
@@ -65,16 +64,16 @@ TfrmAbout::TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs)
             [this] { guarded(dialogs_, [this] { cmdOkClick(cmdOk); }); });
 }
 
-void TfrmAbout::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
+void TfrmAbout::setVisible(bool visible) {
+    if (visible && !isVisible()) {
         guarded(dialogs_, [this] { FormShow(this); });
     }
+    QDialog::setVisible(visible);
 }
 
 void TfrmAbout::FormShow(QObject* /*Sender*/) {
     setStayOnTop(this, frmMain_.front() == 1);
-    move(frmMain_.pos());
+    move(framePlace(&frmMain_));
     Panel1->setGeometry(8, 8, 209, 105);
     Image1->setGeometry(8, 8, 33, 33);
     Label1->setGeometry(48, 8, 153, 25);

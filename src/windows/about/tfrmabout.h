@@ -31,8 +31,9 @@ class TfrmAbout : public QDialog {
     void FormShow(QObject* Sender);
     void cmdOkClick(QObject* Sender);
 
-  protected:
-    void showEvent(QShowEvent* event) override;
+    // Every showing runs FormShow first; the first one so before the native window exists, so
+    // that the place is taken as the frame's: the window manager's frame is not known until then.
+    void setVisible(bool visible) override;
 
   private:
     TfrmMain& frmMain_;

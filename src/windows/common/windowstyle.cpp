@@ -22,6 +22,12 @@ QIcon programIcon() {
     return QIcon(QPixmap::fromImage(image));
 }
 
+QPoint framePlace(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle != nullptr && handle->handle() != nullptr ? handle->framePosition()
+                                                            : window->pos();
+}
+
 void setStayOnTop(QWidget* window, bool onTop) {
     Qt::WindowFlags flags = window->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, onTop);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 
+class QPoint;
 class QWidget;
 
 namespace tunelet {
@@ -10,6 +11,10 @@ namespace tunelet {
 // The font of all three windows: 12 pixels, the Japanese face asked for first.
 QFont windowFont();
 QIcon programIcon();
+
+// The top-left corner of a window's frame, as the window system knows it now. A widget's own pos()
+// can lag behind: it keeps the frame size it saw before the window manager framed the window.
+QPoint framePlace(const QWidget* window);
 
 // Sets or clears a window's stay-on-top state; the window keeps its place.
 void setStayOnTop(QWidget* window, bool onTop);

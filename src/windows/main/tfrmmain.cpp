@@ -11,10 +11,12 @@
 #include "windows/common/trackbar.h"
 #include "windows/common/windowstyle.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -91,6 +93,32 @@ void leaveRightClicksToWindow(QWidget* parent) {
         child->setContextMenuPolicy(Qt::NoContextMenu);
     }
 }
+
+// A disabled button keeps the mouse to itself, right clicks included, so that no click falls
+// through it; this hands its right clicks on to the window.
+class DisabledButtonsRightClicks : public QObject {
+  public:
+    explicit DisabledButtonsRightClicks(QWidget* window) : QObject(window), window_(window) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            button->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* button = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::ContextMenu || button == nullptr || button->isEnabled()) {
+            return false;
+        }
+        const auto* click = static_cast<QContextMenuEvent*>(event);
+        QContextMenuEvent forwarded(click->reason(), window_->mapFromGlobal(click->globalPos()),
+                                    click->globalPos(), click->modifiers());
+        QCoreApplication::sendEvent(window_, &forwarded);
+        return true;
+    }
+
+  private:
+    QWidget* window_;
+};
 
 }  // namespace
 
@@ -189,6 +217,7 @@ void TfrmMain::buildControls() {
     opdFileOpen.Filter = tr("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
 
     leaveRightClicksToWindow(this);
+    new DisabledButtonsRightClicks(this);
 }
 
 void TfrmMain::buildFileList() {
@@ -322,15 +351,13 @@ void TfrmMain::connectHandlers() {
     connect(tmrTime, &QTimer::timeout, this, [this] { run(&TfrmMain::tmrTimeTimer, tmrTime); });
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (event->spontaneous() || shownOnce_) {
-        return;
+void TfrmMain::setVisible(bool visible) {
+    if (visible && !std::exchange(shownOnce_, true)) {
+        run(&TfrmMain::FormShow, this);
+        // The idle handler: the first moment the event queue has nothing else to do.
+        QTimer::singleShot(0, this, [this] { run(&TfrmMain::AppIdle, nullptr); });
     }
-    shownOnce_ = true;
-    run(&TfrmMain::FormShow, this);
-    // The idle handler: the first moment the event queue has nothing else to do.
-    QTimer::singleShot(0, this, [this] { run(&TfrmMain::AppIdle, nullptr); });
+    QWidget::setVisible(visible);
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

@@ -217,8 +217,12 @@ class TfrmMain : public QWidget {
     // A seek moved the playing track; positionMs is where it plays on from.
     void seeked(int positionMs);
 
+  public:
+    // The first showing runs FormShow before the native window exists, so that the stored place
+    // is taken as the frame's: the window manager's frame is not known until then.
+    void setVisible(bool visible) override;
+
   protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

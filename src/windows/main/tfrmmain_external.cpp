@@ -5,6 +5,8 @@
 #include "platform/playablefile.h"
 #include "windows/common/guard.h"
 
+#include <QComboBox>
+
 namespace tunelet {
 
 void TfrmMain::openFiles(const QList<QByteArray>& paths, FirstPlays when) {
@@ -28,6 +30,7 @@ void TfrmMain::listAndPlay(const QList<QByteArray>& paths, FirstPlays when) {
     // The first of these files, not entry 0 as Open selects: it is what the user just asked for.
     if (trackList_.contains(first) && (when == FirstPlays::Always || intPlayState != 1)) {
         trackList_.Select(first);
+        cboFileName->setToolTip(cboFileName->itemText(first));
         // A file that cannot be played must not keep the count of those left out from showing.
         guarded(*services_.dialogs, [this] { cmdPlayClick(nullptr); });
     }

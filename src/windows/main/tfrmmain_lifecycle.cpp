@@ -133,9 +133,10 @@ void TfrmMain::FormClose(QObject* /*Sender*/) {
         mpPlayer->stop();
     }
     tmrTime->stop();
+    const QPoint place = framePlace(this);
     platform::IniFile ini(setupIniPath());
-    ini.WriteString(kSetupSection, "TOP", platform::IntToStr(y()));
-    ini.WriteString(kSetupSection, "LEFT", platform::IntToStr(x()));
+    ini.WriteString(kSetupSection, "TOP", platform::IntToStr(place.y()));
+    ini.WriteString(kSetupSection, "LEFT", platform::IntToStr(place.x()));
 }
 
 void TfrmMain::cmdExitClick(QObject* /*Sender*/) {

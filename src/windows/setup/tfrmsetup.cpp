@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -147,19 +146,19 @@ void TfrmSetup::fillPendingDrives() {
     }
 }
 
-void TfrmSetup::showEvent(QShowEvent* event) {
-    fillPendingDrives();
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
+void TfrmSetup::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        fillPendingDrives();
         run(&TfrmSetup::FormShow, this);
     }
+    QDialog::setVisible(visible);
 }
 
 void TfrmSetup::FormShow(QObject* /*Sender*/) {
     using Mode = TfrmMain::Mode;
     const TfrmMain& m = frmMain_;
     setStayOnTop(this, m.front() == 1);
-    move(m.pos());
+    move(framePlace(&m));
     layoutControls();
     setFileTypeIndex(m.fileType());
     ckbContinue->setChecked(m.mode(Mode::Continue) == 1);

@@ -66,8 +66,9 @@ class TfrmSetup : public QDialog {
     void cmdOkClick(QObject* Sender);
     void cmdAboutClick(QObject* Sender);
 
-  protected:
-    void showEvent(QShowEvent* event) override;
+    // Every showing runs FormShow first; the first one so before the native window exists, so
+    // that the place is taken as the frame's: the window manager's frame is not known until then.
+    void setVisible(bool visible) override;
 
   private:
     template <class Handler>

@@ -138,6 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"WavAtAMegahertz",
                  [](const QDir& dir) { return bytesAt(dir, wavAtRate(dir, 1000000)); },
                  kNotPlayable},
+        BadInput{"WavClaims65535Channels",
+                 [](const QDir& dir) {
+                     QByteArray bytes = wavBytes(dir, 4410);
+                     bytes[22] = '\xff';  // channels
+                     bytes[23] = '\xff';
+                     return bytesAt(dir, bytes);
+                 },
+                 kNotPlayable},  // libsndfile refuses more than 1024 before reading any
+        BadInput{"WavOfNineChannels",
+                 [](const QDir& dir) {
+                     testing::writeWav(dir.filePath("nine.wav"), 44100, 9,
+                                       std::vector<float>(9 * 441, 0.1F));
+                     return QFile::encodeName(dir.filePath("nine.wav"));
+                 },
+                 messages::kTooManyChannels},
         BadInput{"WavClaimsAHugeLength",
                  [](const QDir& dir) {
                      QByteArray bytes = wavBytes(dir, 4410);

@@ -218,10 +218,11 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
         const SynthChannelState s = audioBackend().synthChannelState(kRateHz, 0);
         return std::array<int, 3>{s.program, s.volume, s.pitchBend};
     };
-    // The audio thread applies a seek as it renders next, stopped or not.
+    // The audio thread applies a seek as it renders next, stopped or not; what was rendered
+    // before it comes out of the output limiter's look-ahead meanwhile.
     const auto seek = [this](int ms) {
         player_->setPosition(ms);
-        clock_->advance(1);
+        clock_->advance(5);
     };
     player_->play();
     clock_->advance(900);
@@ -275,8 +276,10 @@ TEST_F(MediaPlayerTest, APreparedFilePlaysAsAnyOtherAndPreparingNeverFails) {
 }
 
 TEST_F(MediaPlayerTest, WavSamplesPassThroughUnchangedAtTheOutputRate) {
+    // Under the output limiter's ceiling, which would change louder samples; they come out
+    // only later by its look-ahead.
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> value(-1.0F, 1.0F);
+    std::uniform_real_distribution<float> value(-0.4F, 0.4F);
     std::vector<float> stereo(2 * 3000);
     for (float& s : stereo) {
         s = value(random);
@@ -284,16 +287,17 @@ TEST_F(MediaPlayerTest, WavSamplesPassThroughUnchangedAtTheOutputRate) {
     open(writeWav("float.wav", kRateHz, 2, stereo, true));
     player_->play();
     clock_->advanceFrames(3000);
-    EXPECT_EQ(clock_->samples(), stereo);
+    EXPECT_EQ(clock_->samples(), testing::lagged({}, stereo));
 
     // Mono comes out on both sides.
     const std::vector<float> mono = {0.5F, -0.25F, 0.125F, -0.75F};
     open(writeWav("mono.wav", kRateHz, 1, mono, true));
     clock_->clearSamples();
     player_->play();
-    clock_->advanceFrames(4);
-    EXPECT_EQ(clock_->samples(),
-              (std::vector<float>{0.5F, 0.5F, -0.25F, -0.25F, 0.125F, 0.125F, -0.75F, -0.75F}));
+    clock_->advanceFrames(4 + 1000);
+    std::vector<float> doubled = {0.5F, 0.5F, -0.25F, -0.25F, 0.125F, 0.125F, -0.75F, -0.75F};
+    doubled.resize(2 * (4 + 1000), 0.0F);
+    EXPECT_EQ(clock_->samples(), testing::lagged(stereo, doubled));
 }
 
 TEST_F(MediaPlayerTest, WavAtAnotherRateIsConvertedToTheOutputRate) {

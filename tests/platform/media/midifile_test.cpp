@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace tunelet::media {
 namespace {
 
@@ -96,6 +99,28 @@ TEST(MidiFile, MalformedEventEndsItsTrackButKeepsWhatCameBefore) {
     EXPECT_EQ(file.events()[1].status, 0x90);
     EXPECT_EQ(file.events()[1].data1, 62);
     EXPECT_DOUBLE_EQ(file.lengthMs(), 500.0);
+}
+
+TEST(MidiFile, DataBytesOver127AreClampedAndTheTrackGoesOn) {
+    // 90 40 CC as in real files, a controller with both bytes bad, running status with a bad
+    // second byte, a one-byte message: each keeps its length.
+    const MidiFile file = MidiFile::parse(midiFile(480, {MidiTrack()
+                                                             .event(0, {0x90, 0x40, 0xCC})
+                                                             .event(480, {0xB0, 0x87, 0x90})
+                                                             .event(0, {0x07, 0x99})
+                                                             .event(0, {0xC1, 0xFE})
+                                                             .noteOff(480, 0, 0x40)
+                                                             .endOfTrack(480)
+                                                             .chunk()}));
+    const std::vector<std::array<int, 3>> expected = {
+        {0x90, 0x40, 127}, {0xB0, 127, 127}, {0xB0, 0x07, 127}, {0xC1, 127, 0}, {0x80, 0x40, 0x40}};
+    ASSERT_EQ(file.events().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const MidiEvent& e = file.events()[i];
+        EXPECT_EQ((std::array<int, 3>{e.status, e.data1, e.data2}), expected[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(file.events().back().timeMs, 1000.0);
+    EXPECT_DOUBLE_EQ(file.lengthMs(), 1500.0);
 }
 
 TEST(MidiFile, RejectsWhatCannotBeTimed) {

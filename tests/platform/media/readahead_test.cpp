@@ -16,6 +16,7 @@ namespace tunelet::media {
 namespace {
 
 using testing::frameAt;
+using testing::lagged;
 
 constexpr int kRateHz = ManualClockOutput::kDefaultRateHz;
 
@@ -25,7 +26,8 @@ class ReadAheadTest : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         // Three seconds of noise: far more than is read ahead, and no stretch like another.
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> value(-1.0F, 1.0F);
+        // Under the output limiter's ceiling, which would change louder samples.
+        std::uniform_real_distribution<float> value(-0.4F, 0.4F);
         file_.resize(2 * 3 * kRateHz + 2 * 123);
         for (float& s : file_) {
             s = value(random);
@@ -57,22 +59,24 @@ class ReadAheadTest : public ::testing::Test {
 
 TEST_F(ReadAheadTest, ASeekPlaysFromTheNewPlaceWithNothingOfTheOldRead) {
     player_->play();
-    EXPECT_EQ(rendered(5000), fileFrames(0, 5000));
+    EXPECT_EQ(rendered(5000), lagged({}, fileFrames(0, 5000)));
     player_->setPosition(2500);  // far beyond what was read ahead of 5000
     player_->play();
-    EXPECT_EQ(rendered(3000), fileFrames(frameAt(2500), 3000));
+    EXPECT_EQ(rendered(3000), lagged(fileFrames(0, 5000), fileFrames(frameAt(2500), 3000)));
     player_->setPosition(100);  // back into what was read before
     player_->play();
-    EXPECT_EQ(rendered(3000), fileFrames(frameAt(100), 3000));
+    EXPECT_EQ(rendered(3000),
+              lagged(fileFrames(frameAt(2500), 3000), fileFrames(frameAt(100), 3000)));
 }
 
 TEST_F(ReadAheadTest, AStopIsSilentAndPlayGoesOnWhereItStopped) {
     player_->play();
     rendered(7777);
     player_->stop();
-    EXPECT_EQ(rendered(2000), std::vector<float>(2 * 2000, 0.0F));
+    const std::vector<float> silence(2 * 2000, 0.0F);
+    EXPECT_EQ(rendered(2000), lagged(fileFrames(0, 7777), silence));
     player_->play();
-    EXPECT_EQ(rendered(2000), fileFrames(7777, 2000));
+    EXPECT_EQ(rendered(2000), lagged(silence, fileFrames(7777, 2000)));
 }
 
 TEST_F(ReadAheadTest, PlaysToTheLastFrameAndEndsThere) {
@@ -81,7 +85,7 @@ TEST_F(ReadAheadTest, PlaysToTheLastFrameAndEndsThere) {
     EXPECT_EQ(rendered(frames + 1000), [&] {
         std::vector<float> expected = fileFrames(0, frames);
         expected.resize(2 * (frames + 1000), 0.0F);
-        return expected;
+        return lagged({}, expected);
     }());
     EXPECT_EQ(player_->position(), player_->length());
     QCoreApplication::processEvents();

@@ -111,7 +111,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     struct Case {
         const char* name;
         std::function<Shown()> show;
-        QString expected;  // as shown; empty for a long name, which is shortened in the middle
+        QString expected;  // as shown; empty for a long name in a tip, shortened in the middle
     };
     const Case cases[] = {
         {"message",
@@ -153,6 +153,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
              });
          },
          kanji + QStringLiteral(" の新しい名前を記入してください")},
+        // A question or a prompt shows the whole name, wrapped at any character.
         {"question for a 251-character name",
          [&] {
              return whileOpen([&] {
@@ -160,7 +161,15 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
                                         "削除の確認");
              });
          },
-         QString()},
+         longName + QStringLiteral(".mid を削除してもよろしいですか？")},
+        {"input box for a 251-character name",
+         [&] {
+             return whileOpen([&] {
+                 (void)dialogs.inputQuery("曲名の変更",
+                                          longName + " の新しい名前を記入してください", QString());
+             });
+         },
+         longName + QStringLiteral(" の新しい名前を記入してください")},
         {"hint of a 251-character name",
          [&] {
              m.cboFileName->setCurrentIndex(1);
@@ -174,7 +183,9 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         SCOPED_TRACE(c.name);
         const Shown shown = c.show();
         if (!c.expected.isEmpty()) {
-            EXPECT_TRUE(shown.text.endsWith(c.expected)) << shown.text.toStdString();
+            // The marks of where a line may break are invisible.
+            const QString seen = QString(shown.text).remove(QChar(0x200B));
+            EXPECT_TRUE(seen.endsWith(c.expected)) << shown.text.toStdString();
         } else {
             EXPECT_TRUE(shown.text.contains(QStringLiteral("aaaa…aaaa")))
                 << shown.text.toStdString();

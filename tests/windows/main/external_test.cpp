@@ -124,6 +124,8 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     EXPECT_EQ(names(m), (QList<QByteArray>{"listed.wav", "x.wav", "y.wav"}));
     EXPECT_EQ(Seam::nowIndex(m), 1);
     EXPECT_EQ(m.cboFileName->currentIndex(), 1);
+    // The drop-down's hint names the entry it shows, as after the user's own pick.
+    EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("x"));
     EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("x.wav")));
     EXPECT_TRUE(m.cmdBack->isEnabled());
     EXPECT_TRUE(m.cmdNext->isEnabled());
@@ -137,6 +139,8 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
     EXPECT_EQ(m.trackList().count(), 4);
+    EXPECT_EQ(m.cboFileName->currentIndex(), 3);
+    EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("bad"));
 }
 
 void drop(QWidget& window, const QList<QUrl>& urls) {

@@ -361,6 +361,42 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
     }
 }
 
+TEST(MainWindow, PopupMenuOpensOnARightClickOnADisabledControl) {
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    // As the window system delivers a click: to the window, at the control's place.
+    for (QWidget* target :
+         std::initializer_list<QWidget*>{m.cmdBack, m.cmdPlay, m.cmdNext, m.cmdStop, m.cmdClear,
+                                         m.cboFileName, m.tkbPosition}) {
+        SCOPED_TRACE(target->accessibleName().toStdString());
+        ASSERT_FALSE(target->isEnabled());
+        const QPoint at = target->mapTo(&m, target->rect().center());
+        QTest::mousePress(m.windowHandle(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(m.PopupMenu1->isVisible());
+        m.PopupMenu1->hide();
+        QTest::mouseRelease(m.windowHandle(), Qt::RightButton, {}, at);
+    }
+}
+
+// The offscreen platform gives every window a frame of a few pixels, known as soon as the window
+// exists: it stands in for a window manager's.
+TEST(Place, TheStoredPlaceIsTheFramesRunAfterRun) {
+    const QByteArray stored = ini("TOP=300\nLEFT=400\n");
+    QByteArray content = stored;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Windows w;
+        w.writeIni(content);
+        w.show();
+        EXPECT_EQ(w.main().frameGeometry().topLeft(), QPoint(400, 300));
+        EXPECT_NE(w.main().geometry().topLeft(), QPoint(400, 300)) << "the inner area is not";
+        w.main().close();
+        content = w.readIni();
+        EXPECT_EQ(content, stored);
+    }
+}
+
 TEST(Closing, StoresTopThenLeftAndKeepsTheRest) {
     Windows w;
     w.writeIni("; mine\n[SETUP]\nCPLY=1\n");

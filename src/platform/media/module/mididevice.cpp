@@ -57,7 +57,8 @@ std::int64_t MidiDevice::endFrame() const {
 }
 
 void MidiDevice::attach() {
-    link_->attached.store(true, std::memory_order_release);  // the preparer polls for it
+    link_->attached.store(true, std::memory_order_release);
+    link_->ring();
 }
 
 void MidiDevice::leave() {
@@ -65,6 +66,7 @@ void MidiDevice::leave() {
         synth_.reset();  // nothing of this file may sound on with the next one
     }
     link_->left.store(true, std::memory_order_release);
+    link_->ring();
 }
 
 void MidiDevice::waitReady(int /*frameCount*/) {

@@ -22,6 +22,13 @@ struct MidiLink {
     std::atomic<bool> attached = false;  // set by the audio thread
     std::atomic<bool> ready = false;     // set by the preparer
     std::atomic<bool> left = false;      // set by the audio thread, or when the device goes
+    // Rung (counted up) after attached or left is set, and when the preparer is wanted elsewhere:
+    // it waits on this for the audio thread, never polls.
+    std::atomic<int> bell = 0;
+    void ring() noexcept {
+        bell.fetch_add(1);
+        bell.notify_all();  // a futex wake, or nothing when no one waits: fine on the audio thread
+    }
 };
 
 // Our own sequencer: sends the file's events to the synth at their frames, so positions, ends

@@ -16,17 +16,17 @@ constexpr int kResamplerPaddingSlots = 2;
 constexpr int kFrameBits = 40;
 constexpr std::uint64_t kFrameMask = (std::uint64_t{1} << kFrameBits) - 1;
 constexpr std::uint32_t kEpochMask = 0xFFFFFF;
-// How often an idle reader looks for room or a seek; a second of audio is buffered.
-constexpr auto kReaderNap = std::chrono::milliseconds(2);
 constexpr auto kWaiterNap = std::chrono::microseconds(100);
 }  // namespace
 
-ReadAhead::ReadAhead(UniqueFd fd, SNDFILE* file, int channels, int sourceRateHz, int outputRateHz)
+ReadAhead::ReadAhead(UniqueFd fd, SNDFILE* file, int channels, Downmix downmix, int sourceRateHz,
+                     int outputRateHz)
     : fd_(std::move(fd)),
       file_(file),
       readBuffer_(static_cast<std::size_t>(kSlotFrames) * channels),
       stereoBuffer_(static_cast<std::size_t>(kSlotFrames) * kStereo),
       channels_(channels),
+      downmix_(std::move(downmix)),
       sourceRateHz_(sourceRateHz),
       outputRateHz_(outputRateHz),
       ring_(std::make_unique<std::array<Slot, kSlots>>()) {
@@ -47,14 +47,32 @@ void ReadAhead::start() {
 
 void ReadAhead::abandon() {
     abandoned_.store(true, std::memory_order_release);
+    ring();
+}
+
+void ReadAhead::ring() noexcept {
+    // A futex wake when the reader sleeps, nothing at all otherwise: fine on the audio thread.
+    bell_.fetch_add(1);
+    bell_.notify_one();
 }
 
 int ReadAhead::readStereo(float* out, int frameCount) {
     const auto got = static_cast<int>(sf_readf_float(file_.get(), readBuffer_.data(), frameCount));
     for (int i = 0; i < got; ++i) {
         const float* frame = readBuffer_.data() + static_cast<std::ptrdiff_t>(i) * channels_;
-        out[kStereo * i] = frame[0];
-        out[kStereo * i + 1] = channels_ > 1 ? frame[1] : frame[0];
+        if (channels_ <= kStereo) {
+            out[kStereo * i] = frame[0];
+            out[kStereo * i + 1] = channels_ > 1 ? frame[1] : frame[0];
+            continue;
+        }
+        float left = 0.0F;
+        float right = 0.0F;
+        for (int ch = 0; ch < channels_; ++ch) {
+            left += frame[ch] * downmix_[ch][0];
+            right += frame[ch] * downmix_[ch][1];
+        }
+        out[kStereo * i] = left;
+        out[kStereo * i + 1] = right;
     }
     return std::max(got, 0);
 }
@@ -88,6 +106,8 @@ int ReadAhead::decode(Slot& slot) {
 
 void ReadAhead::run() {
     while (!abandoned_.load(std::memory_order_acquire)) {
+        // Read before looking for work: a ring after the look wakes the wait below at once.
+        const int bell = bell_.load();
         const std::uint64_t request = request_.load(std::memory_order_acquire);
         const auto epoch = static_cast<std::uint32_t>(request >> kFrameBits);
         if (epoch != readerEpoch_) {
@@ -102,7 +122,7 @@ void ReadAhead::run() {
         }
         const std::uint64_t written = written_.load(std::memory_order_relaxed);
         if (readerAtEnd_ || written - read_.load(std::memory_order_acquire) >= kSlots) {
-            std::this_thread::sleep_for(kReaderNap);
+            bell_.wait(bell);
             continue;
         }
         Slot& slot = (*ring_)[written % kSlots];
@@ -124,16 +144,21 @@ void ReadAhead::seek(std::int64_t frame) {
         (std::uint64_t{epoch_} << kFrameBits) | (static_cast<std::uint64_t>(frame) & kFrameMask),
         std::memory_order_release);
     dropStale();
+    ring();
 }
 
 void ReadAhead::dropStale() {
     const std::uint64_t written = written_.load(std::memory_order_acquire);
-    std::uint64_t read = read_.load(std::memory_order_relaxed);
+    const std::uint64_t before = read_.load(std::memory_order_relaxed);
+    std::uint64_t read = before;
     while (read < written && (*ring_)[read % kSlots].epoch != epoch_) {
         ++read;
         offsetInSlot_ = 0;
     }
-    read_.store(read, std::memory_order_release);
+    if (read != before) {
+        read_.store(read, std::memory_order_release);
+        ring();
+    }
 }
 
 int ReadAhead::read(float* out, int frameCount, bool& atEnd) {
@@ -157,6 +182,7 @@ int ReadAhead::read(float* out, int frameCount, bool& atEnd) {
         if (offsetInSlot_ == slot.frames) {
             offsetInSlot_ = 0;
             read_.store(read + 1, std::memory_order_release);
+            ring();
         }
     }
     return copied;

@@ -15,8 +15,9 @@ namespace tunelet::media {
 
 // Decodes a sound file ahead of the audio thread into a single-producer, single-consumer ring of
 // fixed slots: the reader thread fills them, the audio thread copies them out. Neither waits for
-// the other. A seek starts a new epoch: the reader moves there, and the audio thread drops slots
-// of older epochs as it meets them.
+// the other; the reader sleeps while the ring is full or the file read to its end. A seek starts a
+// new epoch: the reader moves there, and the audio thread drops slots of older epochs as it meets
+// them.
 //
 // The reader thread holds a reference of its own, so a device that goes away never waits for a
 // read in progress (a slow disk): the thread finishes it, sees it is no longer wanted, and ends.
@@ -25,9 +26,14 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     static constexpr int kSlotFrames = 1024;
     static constexpr int kSlots = 48;  // a little over a second at 44.1 kHz
 
+    // How each of the file's channels goes to the left and right of the output.
+    using Downmix = std::vector<std::array<float, 2>>;
+
     // Takes over an open libsndfile handle reading from fd; throws when the resampler cannot be
-    // made.
-    ReadAhead(UniqueFd fd, SNDFILE* file, int channels, int sourceRateHz, int outputRateHz);
+    // made. With more than two channels, downmix says where each goes; mono is doubled, stereo
+    // passes untouched.
+    ReadAhead(UniqueFd fd, SNDFILE* file, int channels, Downmix downmix, int sourceRateHz,
+              int outputRateHz);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -61,6 +67,7 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     };
 
     void run();
+    void ring() noexcept;
     // Reader: fills one slot with the next output frames; returns the frames (0 at the end).
     int decode(Slot& slot);
     int readStereo(float* out, int frameCount);
@@ -73,6 +80,7 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     std::vector<float> readBuffer_;
     std::vector<float> stereoBuffer_;
     const int channels_;
+    const Downmix downmix_;
     const int sourceRateHz_;
     const int outputRateHz_;
     std::uint32_t readerEpoch_ = 0;
@@ -87,6 +95,9 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     std::atomic<std::uint64_t> request_ = 0;
     std::atomic<std::uint32_t> endEpoch_ = UINT32_MAX;
     std::atomic<bool> abandoned_ = false;
+    // Rung (counted up) whenever the reader may have work: a slot freed, a seek, the end. A
+    // reader with none waits on it, so a stopped or finished file costs no wake-ups.
+    std::atomic<int> bell_ = 0;
 
     // The audio thread's.
     std::uint32_t epoch_ = 0;

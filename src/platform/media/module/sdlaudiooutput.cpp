@@ -21,9 +21,21 @@ SdlAudioOutput::~SdlAudioOutput() {
     }
 }
 
+void SdlAudioOutput::suspend() {
+    // Closed rather than paused: a paused SDL device still plays silence to the server from a
+    // thread that wakes every buffer. The audio subsystem stays up, so reopening is quick.
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);  // waits for a running callback
+        device_ = 0;
+    }
+}
+
 bool SdlAudioOutput::start(AudioSource& source) {
     if (device_ != 0) {
         return source_ == &source;
+    }
+    if (source_ != nullptr && source_ != &source) {
+        return false;
     }
     if (!subsystemUp_) {
         // SDL would turn SIGINT and SIGTERM into a quit event nobody reads here; the program

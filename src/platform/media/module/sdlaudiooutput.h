@@ -17,6 +17,7 @@ class SdlAudioOutput final : public AudioOutput {
 
     [[nodiscard]] bool start(AudioSource& source) override;
     [[nodiscard]] int sampleRateHz() const override { return kRateHz; }
+    void suspend() override;
 
   private:
     static void callback(void* userData, Uint8* stream, int lengthBytes);

@@ -10,6 +10,12 @@
 namespace tunelet::media {
 
 namespace {
+// FluidSynth's own gain (0.2) leaves a typical General MIDI song near -26 LUFS, some 10 dB under
+// the music files beside it. This puts the dense GM song of the benchmarks at about -16 LUFS
+// with the General MIDI SoundFont (measured with libebur128); the output limiter keeps the loud
+// moments under full scale.
+constexpr float kGain = 0.7F;
+
 bool isRegularFile(const QByteArray& path) {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
@@ -47,7 +53,8 @@ SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz, bool us
     if (!synth_) {
         messages::fail(messages::kSynthFailed);
     }
-    gain_ = fluid_synth_get_gain(synth_.get());
+    gain_ = kGain;
+    fluid_synth_set_gain(synth_.get(), gain_);
     soundFontId_ = fluid_synth_sfload(synth_.get(), path.constData(), 1);
     if (soundFontId_ == FLUID_FAILED) {
         messages::fail(messages::kBadSoundFont);
@@ -127,8 +134,19 @@ void SoundFontSynth::reset() {
     fluid_synth_all_sounds_off(synth_.get(), -1);
     discard(kBlockFrames);
     fluid_synth_system_reset(synth_.get());
+    resetEffects();
     setVolume(1.0);
     discard(kBlockFrames);
+}
+
+void SoundFontSynth::resetEffects() {
+    // A system reset only clears the reverb's and the chorus's delay lines: their modulators run
+    // on from where the last file left them, so a file would sound a little different after each
+    // other one. Setting the rate anew (the same rate) starts them over as at creation.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    fluid_synth_set_sample_rate(synth_.get(), static_cast<float>(sampleRateHz_));
+#pragma GCC diagnostic pop
 }
 
 void SoundFontSynth::setVolume(double fraction) {

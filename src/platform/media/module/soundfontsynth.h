@@ -77,6 +77,7 @@ class SoundFontSynth {
         return bank >= 0 && bank < kBanks && present_.test(bank * kPrograms + program);
     }
     void discard(int frameCount);
+    void resetEffects();
     void discardRestOfBlock();
 
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;

@@ -6,15 +6,7 @@
 #include "platform/media/module/midiscore.h"
 #include "platform/media/module/soundfontsynth.h"
 
-#include <chrono>
-
 namespace tunelet::media {
-
-namespace {
-// How often the preparer looks whether the audio thread has taken a device: a block of audio
-// is some 20 ms.
-constexpr auto kAttachPoll = std::chrono::milliseconds(1);
-}  // namespace
 
 SynthService::SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath)
     : soundFontPath_(std::move(soundFontPath)),
@@ -26,6 +18,9 @@ SynthService::~SynthService() {
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
+        if (deviceJob_) {
+            deviceJob_->ring();
+        }
     }
     wake_.notify_all();
     thread_.join();
@@ -84,6 +79,9 @@ std::unique_ptr<Device> SynthService::open(MediaFile& file) {
     auto device = std::make_unique<MidiDevice>(shared_from_this(), link);
     {
         const std::lock_guard lock(mutex_);
+        if (deviceJob_) {
+            deviceJob_->ring();  // the preparer may be waiting for it: this one comes first
+        }
         deviceJob_ = link;
         ++deviceJobCount_;
     }
@@ -114,10 +112,17 @@ void SynthService::run() {
             const std::shared_ptr<MidiLink> link = deviceJob_;
             const std::uint64_t job = deviceJobCount_;
             // Until the audio thread takes it, the synth may still be busy with the one before.
-            while (!quit_ && job == deviceJobCount_ &&
-                   !link->attached.load(std::memory_order_acquire) &&
-                   !link->left.load(std::memory_order_acquire)) {
-                wake_.wait_for(lock, kAttachPoll);
+            for (;;) {
+                // Read before looking: a ring after the look ends the wait at once.
+                const int bell = link->bell.load();
+                if (quit_ || job != deviceJobCount_ ||
+                    link->attached.load(std::memory_order_acquire) ||
+                    link->left.load(std::memory_order_acquire)) {
+                    break;
+                }
+                lock.unlock();
+                link->bell.wait(bell);
+                lock.lock();
             }
             if (quit_) {
                 return;

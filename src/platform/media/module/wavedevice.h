@@ -11,8 +11,8 @@ class ReadAhead;
 
 // Plays what libsndfile decodes. A reader thread of its own decodes about a second ahead into a
 // lock-free ring (see ReadAhead), so the audio thread only copies and never waits for the disk.
-// Mono is doubled, more than two channels keep the front pair; other rates are converted by
-// SDL's resampler, equal rates pass the samples through untouched.
+// Mono is doubled, three to eight channels are folded down to stereo with every channel heard;
+// other rates are converted by SDL's resampler, equal rates pass the samples through untouched.
 class WaveDevice final : public Device {
   public:
     // Throws tunelet::Error when libsndfile cannot read the file, it holds no frames, or its
