@@ -15,9 +15,12 @@ BUILD_PACKAGES=(
     libfluidsynth-dev libsndfile1-dev libsdl2-dev
     qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English catalogue
 )
+# What building and checking the Debian package needs (scripts/package.sh).
+PACKAGE_TOOLS=(debhelper dpkg-dev lintian)
 # What the tests, the sanitizer build, the fuzzer and the benchmarks need besides.
 TEST_PACKAGES=(
     clang libclang-rt-14-dev
+    clang-format             # the test command checks the layout of every C++ file
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth
@@ -25,6 +28,10 @@ TEST_PACKAGES=(
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
     at-spi2-core             # the accessibility bus a screen reader listens on
+    libfuse3-dev fuse3       # a test's file system that stops answering
+    xdg-utils file           # the install test opens a file with xdg-open's generic fallback
+    openbox xdotool x11-utils  # the place test runs under a real window manager
+    "${PACKAGE_TOOLS[@]}"
 )
 
 # Installs those of the given packages that are missing; nothing is asked when all are there.

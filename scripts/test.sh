@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Sets everything up, then runs the whole test suite: a normal build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs the fuzz target briefly,
-# then the tests of the code with threads of its own under ThreadSanitizer (clang).
+# Sets everything up, then runs the whole test suite: the format check, a normal build, then a
+# build under AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs the fuzz
+# target briefly, then the tests of the code with threads of its own under ThreadSanitizer
+# (clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
+source scripts/packages.sh
+install_packages "${TEST_PACKAGES[@]}"
+
+# Every C++ file as the root's .clang-format lays it out.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 
 scripts/setup.sh build
 (cd build && ctest --output-on-failure --timeout 900)

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/callqueue.h"
 #include "app/commandline.h"
 #include "app/filedrop.h"
 #include "app/filehandover.h"
@@ -117,28 +118,36 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         frmSetup.fillDrivesLater(
             [&frmSetup, startDir = platform::currentDir()] { fillDriveBox(frmSetup, startDir); });
 
-        // Ending as Exit does: stop, store the place. Boxes open at that moment give way, so that
-        // a logout is not held up by a question nobody will answer.
-        QObject::connect(&signalRelay, &SignalRelay::received, &frmMain,
-                         [&frmMain, ending = false]() mutable {
-                             if (std::exchange(ending, true)) {
-                                 return;
-                             }
-                             frmMain.cmdExitClick(nullptr);
-                             QCoreApplication::exit(0);
-                         });
+        // Ending from outside (a signal, the desktop's Quit) as Exit does: stop, store the place.
+        // Boxes open at that moment give way as if cancelled, and none waits from then on, so
+        // that a logout is not held up by a question nobody will answer; what the exit's write
+        // would have shown goes to standard error.
+        bool ending = false;
+        auto endNow = [&frmMain, &dialogs, &ending] {
+            if (std::exchange(ending, true)) {
+                return;
+            }
+            dialogs.giveWay();
+            frmMain.close();
+            QCoreApplication::exit(0);
+        };
+        QObject::connect(&signalRelay, &SignalRelay::received, &frmMain, endNow);
 
         // Files from outside: the command line at the first idle moment, a second start at once,
         // a drop when nothing plays.
         if (!files.isEmpty()) {
             frmMain.openFilesAtStart(files);
         }
-        FileHandOver handOver([&frmMain](const QList<QByteArray>& paths) {
-            frmMain.setWindowState(frmMain.windowState() & ~Qt::WindowMinimized);
-            frmMain.raise();
-            frmMain.activateWindow();
-            frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
-        });
+        // Calls from the session bus, one at a time, never inside a box.
+        CallQueue busCalls(frmMain);
+        FileHandOver handOver(
+            [&frmMain](const QList<QByteArray>& paths) {
+                frmMain.setWindowState(frmMain.windowState() & ~Qt::WindowMinimized);
+                frmMain.raise();
+                frmMain.activateWindow();
+                frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
+            },
+            busCalls);
         FileDrop drop(&frmMain, [&frmMain](const QList<QByteArray>& paths) {
             frmMain.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
         });
@@ -150,17 +159,19 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         // Behind the first paint: the drive box is filled, the SoundFont loads, so that the first
         // MIDI play does not wait for it, and the session bus is joined to take the files of
         // later starts and to show the player to the desktop.
-        AfterFirstPaint afterPaint(&frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls] {
-            frmSetup.fillPendingDrives();
-            frmMain.mpPlayer->preloadSoundFont();
-            handOver.serve();
-            mediaControls =
-                std::make_unique<mpris::MprisService>(frmMain, QDBusConnection::sessionBus());
-            mediaControls->setOpenFiles([&frmMain](const QList<QByteArray>& paths) {
-                frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
+        AfterFirstPaint afterPaint(
+            &frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls, &busCalls, endNow] {
+                frmSetup.fillPendingDrives();
+                frmMain.mpPlayer->preloadSoundFont();
+                handOver.serve();
+                mediaControls = std::make_unique<mpris::MprisService>(
+                    frmMain, QDBusConnection::sessionBus(), &busCalls);
+                mediaControls->setQuit(endNow);
+                mediaControls->setOpenFiles([&frmMain](const QList<QByteArray>& paths) {
+                    frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
+                });
+                mediaControls->start();
             });
-            mediaControls->start();
-        });
         frmMain.show();
         if (afterShow) {
             afterShow(frmMain);

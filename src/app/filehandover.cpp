@@ -1,5 +1,7 @@
 #include "app/filehandover.h"
 
+#include "app/callqueue.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -21,8 +23,8 @@ bool isAbsolutePath(const QByteArray& path) {
 
 }  // namespace
 
-FileHandOver::FileHandOver(Receiver receiver, QObject* parent)
-    : QObject(parent), receiver_(std::move(receiver)) {
+FileHandOver::FileHandOver(Receiver receiver, CallQueue& calls, QObject* parent)
+    : QObject(parent), receiver_(std::move(receiver)), calls_(calls) {
     qDBusRegisterMetaType<QList<QByteArray>>();
 }
 
@@ -67,9 +69,12 @@ void FileHandOver::Open(const QList<QByteArray>& paths) {
             return;
         }
     }
+    std::size_t bytes = 0;
+    for (const QByteArray& path : paths) {
+        bytes += static_cast<std::size_t>(path.size());
+    }
     // Answered first: the files may bring up boxes that wait for the user.
-    QMetaObject::invokeMethod(
-        this,
+    const bool queued = calls_.add(
         [this, paths] {
             try {
                 receiver_(paths);
@@ -77,7 +82,10 @@ void FileHandOver::Open(const QList<QByteArray>& paths) {
                 qWarning("tunelet: files handed over were not taken");
             }
         },
-        Qt::QueuedConnection);
+        bytes);
+    if (!queued) {
+        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("Too many calls waiting"));
+    }
 }
 
 }  // namespace tunelet

@@ -9,6 +9,8 @@
 
 namespace tunelet {
 
+class CallQueue;
+
 // Files started with while a copy runs go to that copy over the session bus: the running copy
 // serves io.github.tunelet.Tunelet, and a second start calls its Open with the files' full paths
 // as byte arrays (file names need not be text). No session bus is no error: every start then
@@ -24,8 +26,9 @@ class FileHandOver : public QObject, protected QDBusContext {
 
     using Receiver = std::function<void(const QList<QByteArray>& paths)>;
 
-    // receiver takes the files handed over, on the UI thread, after the caller has its answer.
-    explicit FileHandOver(Receiver receiver, QObject* parent = nullptr);
+    // receiver takes the files handed over, on the UI thread, after the caller has its answer,
+    // one call after another through calls.
+    FileHandOver(Receiver receiver, CallQueue& calls, QObject* parent = nullptr);
 
     // Serves the name on the session bus; a later copy waits in the bus's queue for it and takes
     // over when this one ends. False when there is no session bus.
@@ -41,6 +44,7 @@ class FileHandOver : public QObject, protected QDBusContext {
 
   private:
     Receiver receiver_;
+    CallQueue& calls_;
 };
 
 }  // namespace tunelet

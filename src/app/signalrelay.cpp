@@ -1,5 +1,7 @@
 #include "app/signalrelay.h"
 
+#include "platform/endrequest.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -20,6 +22,8 @@ int pipeFds[2] = {-1, -1};
 
 extern "C" void onSignal(int signalNumber) {
     const int savedErrno = errno;
+    // Seen at once by a command that keeps the UI thread; the pipe wakes the event loop after.
+    platform::requestEnd();
     const auto byte = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a wake-up; nothing else is safe to do here.
     (void)::write(pipeFds[1], &byte, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/callqueue.h"
+#include "mpris/mprisservice.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QMetaObject>
@@ -22,14 +24,15 @@ auto safely(F&& work) noexcept -> std::invoke_result_t<F> {
     }
 }
 
-// Runs a command from the event loop, as a click on the window does: the caller on the bus has
-// its answer at once, and a box that the command opens does not hold up the bus.
+// Runs a command from the event loop, as a click on the window does, once no box is open and no
+// other command runs: the caller on the bus has its answer at once, and a box that the command
+// opens does not hold up the bus. A call past the queue's limit is dropped.
 template <class F>
-void later(TfrmMain& window, F&& command) noexcept {
+void later(MprisService& service, F&& command) noexcept {
     safely([&] {
-        QMetaObject::invokeMethod(
-            &window, [&window, command = std::forward<F>(command)] { command(window); },
-            Qt::QueuedConnection);
+        TfrmMain& window = service.window();
+        (void)service.calls().add(
+            [&window, command = std::forward<F>(command)] { command(window); });
     });
 }
 

@@ -2,9 +2,8 @@
 
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
+#include "platform/fileurl.h"
 #include "windows/main/tfrmmain.h"
-
-#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -40,7 +39,7 @@ MprisPlayer::MprisPlayer(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
 
 QString MprisPlayer::fileUrl(const QByteArray& path) {
-    return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+    return platform::fileUrl(path);
 }
 
 QString MprisPlayer::playbackStatus() const {
@@ -97,13 +96,11 @@ QVariantMap MprisPlayer::signalledProperties() const {
 // moved on in between.
 
 void MprisPlayer::Next() {
-    later(service_.window(),
-          [](TfrmMain& w) { press(w, &Controls::next, &TfrmMain::cmdNextClick); });
+    later(service_, [](TfrmMain& w) { press(w, &Controls::next, &TfrmMain::cmdNextClick); });
 }
 
 void MprisPlayer::Previous() {
-    later(service_.window(),
-          [](TfrmMain& w) { press(w, &Controls::back, &TfrmMain::cmdBackClick); });
+    later(service_, [](TfrmMain& w) { press(w, &Controls::back, &TfrmMain::cmdBackClick); });
 }
 
 void MprisPlayer::Pause() {
@@ -111,7 +108,7 @@ void MprisPlayer::Pause() {
 }
 
 void MprisPlayer::PlayPause() {
-    later(service_.window(), [](TfrmMain& w) {
+    later(service_, [](TfrmMain& w) {
         if (w.playing()) {
             press(w, &Controls::stop, &TfrmMain::cmdStopClick);
         } else {
@@ -121,13 +118,12 @@ void MprisPlayer::PlayPause() {
 }
 
 void MprisPlayer::Stop() {
-    later(service_.window(),
-          [](TfrmMain& w) { press(w, &Controls::stop, &TfrmMain::cmdStopClick); });
+    later(service_, [](TfrmMain& w) { press(w, &Controls::stop, &TfrmMain::cmdStopClick); });
 }
 
 void MprisPlayer::Play() {
     // Play restarts a playing track in the window; from the bus it only starts one.
-    later(service_.window(), [](TfrmMain& w) {
+    later(service_, [](TfrmMain& w) {
         if (!w.playing()) {
             press(w, &Controls::play, &TfrmMain::cmdPlayClick);
         }
@@ -135,7 +131,7 @@ void MprisPlayer::Play() {
 }
 
 void MprisPlayer::Seek(qlonglong Offset) {
-    later(service_.window(), [Offset](TfrmMain& w) {
+    later(service_, [Offset](TfrmMain& w) {
         const std::optional<TfrmMain::Track> track = w.currentTrack();
         if (!track || !seekable(w)) {
             return;
@@ -150,7 +146,7 @@ void MprisPlayer::Seek(qlonglong Offset) {
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    later(service_.window(), [TrackId, Position](TfrmMain& w) {
+    later(service_, [TrackId, Position](TfrmMain& w) {
         const std::optional<TfrmMain::Track> track = w.currentTrack();
         // A call meant for a track that has gone since is stale.
         if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
@@ -164,19 +160,11 @@ void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position
 void MprisPlayer::OpenUri(const QString& Uri) {
     safely([this, &Uri] {
         const MprisService::OpenFiles& open = service_.openFiles();
-        const QUrl url(Uri, QUrl::StrictMode);
-        if (!open || !url.isValid() || url.scheme() != QLatin1String("file") ||
-            !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+        const std::optional<QByteArray> path = platform::pathOfFileUrl(Uri);
+        if (!open || !path) {
             return;
         }
-        // The path's bytes as they were encoded: a name need not be UTF-8.
-        const QByteArray path =
-            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (path.isEmpty() || path.contains('\0')) {
-            return;
-        }
-        later(service_.window(),
-              [open, path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
+        later(service_, [open, path = *path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
     });
 }
 

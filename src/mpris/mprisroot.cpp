@@ -26,7 +26,7 @@ QStringList MprisRoot::supportedMimeTypes() const {
 }
 
 void MprisRoot::Raise() {
-    later(service_.window(), [](TfrmMain& w) {
+    later(service_, [](TfrmMain& w) {
         w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
         w.show();
         w.raise();
@@ -35,7 +35,14 @@ void MprisRoot::Raise() {
 }
 
 void MprisRoot::Quit() {
-    later(service_.window(), [](TfrmMain& w) { w.run(&TfrmMain::cmdExitClick); });
+    // Not queued behind a box: ending never waits for the user. Still after the answer.
+    safely([this] {
+        if (const std::function<void()>& quit = service_.quit()) {
+            QMetaObject::invokeMethod(&service_, quit, Qt::QueuedConnection);
+            return;
+        }
+        later(service_, [](TfrmMain& w) { w.run(&TfrmMain::cmdExitClick); });
+    });
 }
 
 }  // namespace tunelet::mpris

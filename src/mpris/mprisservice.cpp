@@ -1,5 +1,7 @@
 #include "mpris/mprisservice.h"
 
+#include "app/callqueue.h"
+
 #include "mpris/calls.h"
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisroot.h"
@@ -10,8 +12,10 @@
 
 namespace tunelet::mpris {
 
-MprisService::MprisService(TfrmMain& window, QDBusConnection bus)
-    : window_(window), bus_(std::move(bus)) {
+MprisService::MprisService(TfrmMain& window, QDBusConnection bus, CallQueue* calls)
+    : window_(window),
+      bus_(std::move(bus)),
+      calls_(calls != nullptr ? calls : new CallQueue(window, this)) {
     new MprisRoot(*this);
     player_ = new MprisPlayer(*this);
 }

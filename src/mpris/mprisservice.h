@@ -11,6 +11,7 @@
 
 namespace tunelet {
 
+class CallQueue;
 class TfrmMain;
 
 namespace mpris {
@@ -28,7 +29,9 @@ class MprisService : public QObject {
     static constexpr auto kServiceName = "org.mpris.MediaPlayer2.tunelet";
     static constexpr auto kDesktopEntry = "io.github.tunelet.Tunelet";
 
-    MprisService(TfrmMain& window, QDBusConnection bus);
+    // Commands from the bus wait their turn in calls, shared with the program's other callers;
+    // without it the service keeps a queue of its own.
+    MprisService(TfrmMain& window, QDBusConnection bus, CallQueue* calls = nullptr);
     ~MprisService() override;
     MprisService(const MprisService&) = delete;
     MprisService& operator=(const MprisService&) = delete;
@@ -44,7 +47,12 @@ class MprisService : public QObject {
     void setOpenFiles(OpenFiles openFiles) { openFiles_ = std::move(openFiles); }
     [[nodiscard]] const OpenFiles& openFiles() const { return openFiles_; }
 
+    // Quit ends the program as a signal does; without it, Quit runs Exit.
+    void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+    [[nodiscard]] const std::function<void()>& quit() const { return quit_; }
+
     [[nodiscard]] TfrmMain& window() { return window_; }
+    [[nodiscard]] CallQueue& calls() { return *calls_; }
 
   private:
     // Sends PropertiesChanged for what changed since the last time.
@@ -56,6 +64,8 @@ class MprisService : public QObject {
     QString serviceName_;
     QVariantMap sent_;
     OpenFiles openFiles_;
+    std::function<void()> quit_;
+    CallQueue* calls_ = nullptr;
 };
 
 }  // namespace mpris

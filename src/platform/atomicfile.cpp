@@ -2,9 +2,15 @@
 
 #include "platform/filedescriptor.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +22,9 @@ namespace tunelet::platform {
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit on links in one lookup
+// How long a writer waits for another's lock: a copy that holds it longer is stuck, or not ours,
+// and the UI thread must not wait on it.
+constexpr std::chrono::milliseconds kLockPatience{1000};
 
 QByteArray folderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -71,22 +80,73 @@ mode_t currentUmask() {
     return mask;
 }
 
+// Lock waits given up while their flock still waits; past this, a held lock refuses at once
+// rather than leaving yet another thread behind.
+constexpr int kMaxAbandonedWaits = 2;
+std::atomic<int> abandonedWaits{0};
+
+// flock(LOCK_EX) on fd with a bound. Taken at once when free; otherwise a thread of its own
+// waits in flock, for at most kLockPatience. A wait given up goes on without anyone: when that
+// thread gets the lock after all, it lets go of it and closes the file.
+FileDescriptor lockWithinPatience(FileDescriptor fd) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        return fd;
+    }
+    if (errno != EWOULDBLOCK || abandonedWaits.load() >= kMaxAbandonedWaits) {
+        return FileDescriptor();
+    }
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable over;
+        bool done = false;
+        bool locked = false;
+        bool abandoned = false;
+        FileDescriptor fd;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->fd = std::move(fd);
+    const int raw = wait->fd.get();
+    std::thread([wait, raw] {
+        int rc = 0;
+        while ((rc = ::flock(raw, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        const std::lock_guard lock(wait->mutex);
+        if (wait->abandoned) {
+            wait->fd = FileDescriptor();  // closing it lets go of the lock
+            abandonedWaits.fetch_sub(1);
+            return;
+        }
+        wait->locked = rc == 0;
+        wait->done = true;
+        wait->over.notify_one();
+    }).detach();
+    std::unique_lock lock(wait->mutex);
+    if (!wait->over.wait_for(lock, kLockPatience, [&wait] { return wait->done; })) {
+        wait->abandoned = true;
+        abandonedWaits.fetch_add(1);
+        return FileDescriptor();
+    }
+    return wait->locked ? std::move(wait->fd) : FileDescriptor();
+}
+
 // The advisory lock every writer of one file takes first; released when the descriptor closes.
-// The lock file stays: removing it would let a waiting writer lock a name nobody else uses. Read
-// access is enough to lock, also a lock file that another user (root) left.
+// The lock file stays: removing it would let a waiting writer lock a name nobody else uses. It is
+// the owner's alone: whoever can open it can hold it, and so hold up every write. Read access is
+// enough to lock, also a lock file that another user (root) left.
 FileDescriptor lockBeside(const QByteArray& file) {
     const QByteArray lockPath = folderOf(file) + "/." + nameOf(file) + ".lock";
     FileDescriptor fd(::open(lockPath.constData(),
                              O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                             0666));
+                             0600));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return FileDescriptor();
     }
-    int rc = 0;
-    while ((rc = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    // One an earlier version left open to others is closed now.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+        (void)::fchmod(fd.get(), 0600);
     }
-    return rc == 0 ? std::move(fd) : FileDescriptor();
+    return lockWithinPatience(std::move(fd));
 }
 
 bool writeFlushed(int fd, const QByteArray& data, mode_t mode) {
@@ -133,7 +193,7 @@ FileContent readRegularFile(const QByteArray& path) {
         return result;
     }
     result.status = FileContent::Status::Unusable;
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxSmallFileBytes) {
         return result;
     }
     const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -146,6 +206,9 @@ FileContent readRegularFile(const QByteArray& path) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n == 0) {
             break;
+        }
+        if (n > 0 && data.size() + n > kMaxSmallFileBytes) {
+            return result;  // grew past the limit while being read
         }
         if (n < 0) {
             if (errno == EINTR) {
@@ -168,6 +231,11 @@ bool updateFileAtomically(const QByteArray& path,
     }
     const QByteArray folder = folderOf(*target);
     const QByteArray name = nameOf(*target);
+    // No lock file beside a device, FIFO or folder (/dev/zero would get /dev/.zero.lock).
+    struct stat st {};
+    if (::stat(target->constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return false;
+    }
     const FileDescriptor lock = lockBeside(*target);
     if (!lock.valid()) {
         return false;
@@ -178,7 +246,6 @@ bool updateFileAtomically(const QByteArray& path,
         return false;  // replacing it would lose what could not be read, or a device
     }
     // A file the user made read-only stays as it is, although its folder would allow the rename.
-    struct stat st {};
     const bool exists = ::stat(target->constData(), &st) == 0;
     if (exists && ::faccessat(AT_FDCWD, target->constData(), W_OK, AT_EACCESS) != 0) {
         return false;

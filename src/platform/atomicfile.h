@@ -6,12 +6,17 @@
 
 namespace tunelet::platform {
 
+// The largest file read here: setup.ini is a few hundred bytes, and a larger file is none we
+// wrote, nor one to hold in memory.
+inline constexpr qsizetype kMaxSmallFileBytes = 1024 * 1024;
+
 // What a read of a small file found.
 struct FileContent {
     enum class Status {
         Missing,   // no file by that name (nor behind a dangling link): reads as empty
         Read,      // a regular file, read whole
-        Unusable,  // a folder, FIFO, device or socket, or a file that could not be read
+        Unusable,  // a folder, FIFO, device or socket, a file that could not be read, or one
+                   // larger than kMaxSmallFileBytes
     };
     Status status = Status::Missing;
     QByteArray data;
@@ -24,7 +29,8 @@ FileContent readRegularFile(const QByteArray& path);
 // One read-modify-write of a file that several running copies share. Links are followed to the
 // file they name, which is replaced (the links stay links). While update runs and the new content
 // is written, an advisory lock on a hidden file beside it (".<name>.lock") keeps other writers
-// waiting, so that no copy writes over what another has just written. update gets the current
+// waiting, so that no copy writes over what another has just written; a lock held longer than
+// about a second fails the write. update gets the current
 // content ("" for a missing file). The new file appears whole by one rename; a write killed
 // part-way leaves neither a damaged file nor a stray copy. False, with the file untouched, when
 // it is not a regular file, cannot be read or cannot be replaced.

@@ -32,6 +32,11 @@ class Dialogs {
     virtual void beep() = 0;
     // The standard error box: error icon, caption "Tunelet".
     virtual void showError(const QString& text) = 0;
+
+    // The program ends without its user (a signal, the desktop's Quit): the boxes open now close
+    // as cancelled, and from now on none waits for an answer. A question reads as No or Cancel,
+    // never Yes; a message goes to standard error instead of a box.
+    virtual void giveWay() {}
 };
 
 }  // namespace tunelet::platform

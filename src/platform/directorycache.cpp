@@ -17,9 +17,6 @@ namespace {
 // Folders read ahead of the walk are held in full until it gets to them; this bounds them.
 constexpr int readAheadFolders = 1024;
 constexpr int maxHelpers = 4;
-// A sleeping helper is woken only when this many folders wait to be read: where the tree is too
-// narrow for two readers, the walk reads alone, rather than pay for a wake-up for each folder.
-constexpr int wakeHelperAt = 8;
 
 QByteArrayView normalized(QByteArrayView dir) {
     while (dir.size() > 1 && dir.back() == '/') {
@@ -296,7 +293,7 @@ void DirectoryCache::read(Node& node) {
         }
         node.state.store(Node::Ready);
         awaited = awaiting_;
-        if (queued_ >= wakeHelperAt) {
+        if (queued_ > 1) {
             wake = std::min({children.size(), static_cast<std::size_t>(idleHelpers_),
                              static_cast<std::size_t>(queued_ - 1)});
         }
@@ -352,7 +349,7 @@ void DirectoryCache::help() {
         if (!stopping_ && (queued_ <= 1 || unconsumed_ >= readAheadFolders)) {
             ++idleHelpers_;
             work_.wait(lock, [this] {
-                return stopping_ || (queued_ >= wakeHelperAt && unconsumed_ < readAheadFolders);
+                return stopping_ || (queued_ > 1 && unconsumed_ < readAheadFolders);
             });
             --idleHelpers_;
         }

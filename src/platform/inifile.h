@@ -10,7 +10,7 @@ namespace tunelet::platform {
 // Section and key names match without regard to letter case and blanks around names and values
 // are ignored; the first of duplicate keys counts. A write replaces the file atomically and
 // keeps every other line byte for byte; a settings file that is a link stays one. Only a regular
-// file is read: anything else in its place reads as missing and refuses writes.
+// file of at most 1 MiB is read: anything else in its place reads as missing and refuses writes.
 class IniFile {
   public:
     static constexpr qsizetype kMaxValueBytes = 2047;

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -10,6 +11,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
 
 namespace tunelet::platform {
 
@@ -50,6 +58,30 @@ int runMessageBox(QMessageBox::Icon icon, const QString& caption, const QString&
     return box.exec();
 }
 
+// Whether standard error already goes to the journal (systemd says so in JOURNAL_STREAM).
+bool stderrIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat st {};
+    if (stream == nullptr || ::fstat(STDERR_FILENO, &st) != 0) {
+        return false;
+    }
+    return QByteArray(stream) ==
+           QByteArray::number(quint64{st.st_dev}) + ':' + QByteArray::number(quint64{st.st_ino});
+}
+
+// A message nobody is there to read in a box: standard error, and the journal where one runs.
+void reportWithoutBox(const QString& text) {
+    const QByteArray line = text.toLocal8Bit();
+    std::fprintf(stderr, "tunelet: %s\n", line.constData());
+    std::fflush(stderr);
+    if (!stderrIsJournal() && ::access("/run/systemd/journal/socket", F_OK) == 0) {
+        const QByteArray utf8 = text.toUtf8();
+        ::openlog("tunelet", LOG_PID, LOG_USER);
+        ::syslog(LOG_ERR, "%s", utf8.constData());
+        ::closelog();
+    }
+}
+
 }  // namespace
 
 QStringList qtNameFilters(const QString& filter) {
@@ -71,17 +103,29 @@ QStringList qtNameFilters(const QString& filter) {
 }
 
 void QtDialogs::showMessage(const QString& text) {
+    if (givenWay_) {
+        reportWithoutBox(text);
+        return;
+    }
     runMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTitle), text, QMessageBox::Ok,
                   QMessageBox::NoButton);
 }
 
 bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
-    return runMessageBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::Yes) == QMessageBox::Yes;
+    if (givenWay_) {
+        return false;
+    }
+    const int answer = runMessageBox(QMessageBox::Question, caption, text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    // A box closed because the program ends was not answered.
+    return answer == QMessageBox::Yes && !givenWay_;
 }
 
 std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QString& prompt,
                                              const QString& initial) {
+    if (givenWay_) {
+        return std::nullopt;
+    }
     QInputDialog dialog(owner());
     dialog.setWindowTitle(caption);
     dialog.setInputMode(QInputDialog::TextInput);
@@ -91,13 +135,16 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
         showAsPlainText(label, prompt);
     }
     dialog.setMaximumWidth(screenArea().width());
-    if (dialog.exec() != QDialog::Accepted) {
+    if (dialog.exec() != QDialog::Accepted || givenWay_) {
         return std::nullopt;
     }
     return dialog.textValue();
 }
 
 std::optional<QByteArray> QtDialogs::openFile(const QByteArray& initialDir, const QString& filter) {
+    if (givenWay_) {
+        return std::nullopt;
+    }
     QFileDialog dialog(owner());
     // Qt's own dialog, not the desktop's: only it takes a typed name of a file that does not
     // exist, matches the patterns in any letter case (SONG.MID is a MIDI file too) and speaks
@@ -110,19 +157,37 @@ std::optional<QByteArray> QtDialogs::openFile(const QByteArray& initialDir, cons
     if (!initialDir.isEmpty()) {
         dialog.setDirectory(QFile::decodeName(initialDir));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted || givenWay_ || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return QFile::encodeName(dialog.selectedFiles().constFirst());
 }
 
 void QtDialogs::beep() {
-    QApplication::beep();
+    if (!givenWay_) {
+        QApplication::beep();
+    }
 }
 
 void QtDialogs::showError(const QString& text) {
+    if (givenWay_) {
+        reportWithoutBox(text);
+        return;
+    }
     runMessageBox(QMessageBox::Critical, QString::fromLatin1(kTitle), text, QMessageBox::Ok,
                   QMessageBox::NoButton);
+}
+
+void QtDialogs::giveWay() {
+    givenWay_ = true;
+    // Every modal window of ours is a dialog: the boxes above, and the Setup and About windows.
+    // Each closes as its Cancel would; its nested event loop ends when control returns to it.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog != nullptr && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
 }
 
 }  // namespace tunelet::platform

@@ -15,6 +15,10 @@ class QtDialogs : public Dialogs {
                                        const QString& filter) override;
     void beep() override;
     void showError(const QString& text) override;
+    void giveWay() override;
+
+  private:
+    bool givenWay_ = false;
 };
 
 // "Name (*.ext)|*.ext|..." as a Qt name filter list, each shown as "Name (*.ext)".

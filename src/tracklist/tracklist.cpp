@@ -54,17 +54,11 @@ void TrackList::Append(std::span<const Item> items) {
         return;
     }
     // Holding the same data as the box's own insertItem gives, the shown text and the bytes under
-    // kDisplayBytesRole, in that order. Each is a copy of one that has both roles already: the
-    // copy shares its role list, which then grows once rather than twice for tens of thousands.
-    QStandardItem prototype;
-    prototype.setData(QString(), Qt::DisplayRole);
-    prototype.setData(QByteArray(), kDisplayBytesRole);
+    // kDisplayBytesRole, in that order.
     QList<QStandardItem*> rows;
     rows.reserve(static_cast<qsizetype>(items.size()));
     for (const Item& item : items) {
-        // An empty name would equal the prototype's and not be set over it.
-        std::unique_ptr<QStandardItem> row(item.displayName.isEmpty() ? new QStandardItem
-                                                                      : prototype.clone());
+        auto row = std::make_unique<QStandardItem>();
         row->setData(platform::decodeName(item.displayName), Qt::DisplayRole);
         row->setData(item.displayName, kDisplayBytesRole);
         rows.append(row.release());

@@ -402,6 +402,10 @@ Options:
         <source>チャンネル数が多すぎるため再生できません</source>
         <translation>Cannot play: too many channels</translation>
     </message>
+    <message>
+        <source>ファイルが応答しません</source>
+        <translation>The file does not answer</translation>
+    </message>
 </context>
 <context>
     <name>tunelet::platform::IniFile</name>

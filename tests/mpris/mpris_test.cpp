@@ -390,6 +390,10 @@ TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
         "file://elsewhere/a.wav",
         "file:///music/%00.wav",
         "not a uri at all",
+        "file:rel.wav",  // relative: no folder of the caller's means anything here
+        "file:music/a.wav",
+        "file:///music/a.wav?x=1",
+        "file:///music/a.wav#part",
     };
     for (const char* uri : uris) {
         client->command(QStringLiteral("OpenUri"), {QString::fromLatin1(uri)});

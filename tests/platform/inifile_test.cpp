@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -86,16 +89,102 @@ TEST_F(IniFileTest, MissingFileReadsAsDefault) {
     EXPECT_EQ(get("TOP"), "<default>");
 }
 
-TEST_F(IniFileTest, LongValuesAreCutAndHugeFilesStillRead) {
+TEST_F(IniFileTest, LongValuesAreCutAndFilesUpToAMebibyteRead) {
     write("[SETUP]\nDIR=" + QByteArray(5000, 'x') + "\n");
     EXPECT_EQ(get("DIR"), QByteArray(IniFile::kMaxValueBytes, 'x'));
 
+    const QByteArray tail = "[SETUP]\nTOP=42\n";
     QByteArray big = "[NOISE]\n";
-    while (big.size() < 10 * 1024 * 1024) {
+    while (big.size() + tail.size() < 1024 * 1024 - 200) {
         big += "KEY=" + QByteArray(100, 'n') + "\n";
     }
-    write(big + "[SETUP]\nTOP=42\n");
+    big += "KEY=" + QByteArray(1024 * 1024 - big.size() - tail.size() - 5, 'n') + "\n";
+    ASSERT_EQ(big.size() + tail.size(), 1024 * 1024);
+    write(big + tail);
     EXPECT_EQ(get("TOP"), "42");
+}
+
+TEST_F(IniFileTest, AFileOverAMebibyteIsNeitherReadNorReplaced) {
+    // No settings file we wrote: 2 MiB of lines, the keys at the end.
+    QByteArray big = "[NOISE]\n";
+    while (big.size() < 2 * 1024 * 1024) {
+        big += "KEY=" + QByteArray(100, 'n') + "\n";
+    }
+    big += "[SETUP]\nTOP=42\n";
+    write(big);
+    EXPECT_EQ(get("TOP"), "<default>");
+    try {
+        IniFile(path()).WriteString("SETUP", "LEFT", "5");
+        ADD_FAILURE() << "the write went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + QFile::decodeName(path()));
+    }
+    EXPECT_EQ(read(), big);
+}
+
+TEST_F(IniFileTest, ALockHeldByAnotherProcessRefusesTheWriteAfterAWhile) {
+    write("[SETUP]\nTOP=1\n");
+    IniFile(path()).WriteString("SETUP", "LEFT", "2");  // makes the lock file
+    const QString lock = dir.filePath(QStringLiteral(".setup.ini.lock"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "only its owner can open it, and so hold it";
+
+    // Another process holds the lock and does not let go.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const char byte = locked ? '1' : '0';
+        (void)::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    bool refused = false;
+    try {
+        IniFile(path()).WriteString("SETUP", "TOP", "3");
+    } catch (const Error& e) {
+        refused = e.message() == "Unable to write to " + QFile::decodeName(path());
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(read(), "[SETUP]\nTOP=1\nLEFT=2\n");
+    // Let go, the lock serves again.
+    IniFile(path()).WriteString("SETUP", "TOP", "3");
+    EXPECT_EQ(read(), "[SETUP]\nTOP=3\nLEFT=2\n");
+}
+
+TEST_F(IniFileTest, NoLockFileIsMadeBesideWhatIsNoRegularFile) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("other")));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("other/fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    struct Case {
+        const char* name;
+        QByteArray target;  // what setup.ini links to
+        QString lockBeside;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, dir.filePath(QStringLiteral("other/.fifo.lock"))},
+        {"a folder", QFile::encodeName(dir.filePath(QStringLiteral("other"))),
+         dir.filePath(QStringLiteral(".other.lock"))},
+        {"a device", "/dev/null", QStringLiteral("/dev/.null.lock")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath(QStringLiteral("setup.ini")));
+        ASSERT_EQ(::symlink(c.target.constData(), path().constData()), 0);
+        EXPECT_THROW(IniFile(path()).WriteString("SETUP", "TOP", "1"), Error);
+        EXPECT_FALSE(QFileInfo::exists(c.lockBeside));
+    }
 }
 
 TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
@@ -364,9 +453,10 @@ TEST_F(IniFileTest, AWriterKilledPartWayLeavesTheFileWholeAndNoCopy) {
 }
 
 TEST_F(IniFileTest, WritersKilledAtAnyMomentLeaveNoCopyBehind) {
-    // Large enough that most kills land while a copy is being written.
+    // Large enough that most kills land while a copy is being written (yet under the mebibyte
+    // past which a file is none of ours).
     QByteArray big = "[SETUP]\nTOP=1\n[NOISE]\n";
-    while (big.size() < 4 * 1024 * 1024) {
+    while (big.size() < 1000 * 1024) {
         big += "KEY=" + QByteArray(100, 'n') + "\n";
     }
     write(big);

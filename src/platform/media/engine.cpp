@@ -85,7 +85,8 @@ void Engine::collectRetired() {
 }
 
 std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
-    MediaFile file(path);
+    // The file's first reads happen off this (the UI) thread, with a bound.
+    MediaFile file = MediaFile::openAnswering(path);
     // Loaded ahead of the output, so that a missing module is told as such and not as a
     // missing sound device.
     AudioBackend& backend = audioBackend();

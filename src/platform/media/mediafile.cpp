@@ -7,7 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tunelet::media {
 
@@ -16,6 +24,14 @@ constexpr int kSniffBytes = 12;
 // Far above any real Standard MIDI File; keeps a hostile file from costing gigabytes.
 constexpr qint64 kMaxMidiBytes = 16LL * 1024 * 1024;
 constexpr std::int64_t kNsPerSecond = 1000000000;
+// How long the first reads may take before the file counts as not answering.
+constexpr std::chrono::milliseconds kAnswerPatience{1000};
+// What a decoder reads of a header, and around it, before it plays.
+constexpr qint64 kFirstBytes = 64 * 1024;
+// Readers left stuck in a file system that does not answer; past this, opens are refused at once
+// rather than leaving yet another thread behind.
+constexpr int kMaxStuckReaders = 4;
+std::atomic<int> stuckReaders{0};
 
 using messages::fail;
 
@@ -80,6 +96,9 @@ MediaFile::MediaFile(const QByteArray& path) {
 }
 
 QByteArray MediaFile::readAll() const {
+    if (content_) {
+        return *content_;
+    }
     if (identity_.sizeBytes > kMaxMidiBytes) {
         fail(messages::kNotPlayable);
     }
@@ -87,6 +106,61 @@ QByteArray MediaFile::readAll() const {
     bytes.resize(
         static_cast<qsizetype>(readFully(fd_.get(), bytes.data(), identity_.sizeBytes, 0)));
     return bytes;
+}
+
+void MediaFile::readFirstBytes() {
+    if (midi_) {
+        content_ = readAll();
+        return;
+    }
+    QByteArray head(static_cast<qsizetype>(std::min<qint64>(identity_.sizeBytes, kFirstBytes)),
+                    '\0');
+    (void)readFully(fd_.get(), head.data(), head.size(), 0);
+}
+
+MediaFile MediaFile::openAnswering(const QByteArray& path) {
+    if (stuckReaders.load() >= kMaxStuckReaders) {
+        fail(messages::kNoAnswer);
+    }
+    // Shared by the caller and the reader: whichever is last frees it.
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool done = false;
+        bool abandoned = false;
+        std::optional<MediaFile> file;
+        std::exception_ptr error;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread([answer, path] {
+        std::optional<MediaFile> file;
+        std::exception_ptr error;
+        try {
+            file.emplace(path);
+            file->readFirstBytes();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(answer->mutex);
+        if (answer->abandoned) {
+            stuckReaders.fetch_sub(1);
+            return;  // nobody waits any more: the file closes here
+        }
+        answer->file = std::move(file);
+        answer->error = error;
+        answer->done = true;
+        answer->answered.notify_one();
+    }).detach();
+    std::unique_lock lock(answer->mutex);
+    if (!answer->answered.wait_for(lock, kAnswerPatience, [&answer] { return answer->done; })) {
+        answer->abandoned = true;
+        stuckReaders.fetch_add(1);
+        fail(messages::kNoAnswer);
+    }
+    if (answer->error) {
+        std::rethrow_exception(answer->error);
+    }
+    return std::move(*answer->file);
 }
 
 }  // namespace tunelet::media

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 
 namespace tunelet::media {
 
@@ -25,10 +26,20 @@ class MediaFile {
     // Throws tunelet::Error: not found, no permission, not a regular file, or unreadable.
     explicit MediaFile(const QByteArray& path);
 
+    // Opens path as above and makes the first reads (the whole of a MIDI file, the start of any
+    // other) on a thread of its own, so that a file system that stalls (a network or FUSE mount)
+    // holds up no caller: when they have not answered within about a second, throws "the file
+    // does not answer". The reader still stuck is left to finish on its own; it closes the file
+    // when it does. A few readers stuck at once refuse further opens at once.
+    static MediaFile openAnswering(const QByteArray& path);
+
     [[nodiscard]] bool isMidi() const { return midi_; }
     [[nodiscard]] const FileIdentity& identity() const { return identity_; }
     // The whole content; throws when it is too large for a MIDI file.
     [[nodiscard]] QByteArray readAll() const;
+    // Reads ahead what opening will read: the whole of a MIDI file (kept for readAll()), the
+    // first bytes of another (into the system's cache, for the decoder's header reads).
+    void readFirstBytes();
     // Hands the descriptor over (to the wave device).
     UniqueFd takeDescriptor() { return std::move(fd_); }
 
@@ -36,6 +47,7 @@ class MediaFile {
     UniqueFd fd_;
     FileIdentity identity_;
     bool midi_ = false;
+    std::optional<QByteArray> content_;
 };
 
 }  // namespace tunelet::media

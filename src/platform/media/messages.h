@@ -17,6 +17,8 @@ inline constexpr const char* kNotRegularFile =
     QT_TRANSLATE_NOOP("tunelet::media", "ファイルではないため再生できません");
 inline constexpr const char* kCannotRead =
     QT_TRANSLATE_NOOP("tunelet::media", "ファイルを読み込めません");
+inline constexpr const char* kNoAnswer =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルが応答しません");
 inline constexpr const char* kNotPlayable =
     QT_TRANSLATE_NOOP("tunelet::media", "再生できない形式のファイルです");
 inline constexpr const char* kTooManyChannels =

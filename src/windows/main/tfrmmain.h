@@ -126,6 +126,9 @@ class TfrmMain : public QWidget {
     using Handler = void (TfrmMain::*)(QObject* Sender);
     void run(Handler handler, QObject* sender = nullptr);
     void runGuarded(const std::function<void()>& command);
+    // A command is running, perhaps waiting in a box for its user; commandsDone() follows the
+    // end of the last one.
+    [[nodiscard]] bool runningCommand() const { return commandDepth_ > 0; }
     // Moves the position bar as the user does, which seeks there and plays on; nothing happens
     // while the bar is disabled.
     void movePositionBar(int positionMs);
@@ -154,6 +157,10 @@ class TfrmMain : public QWidget {
     void allRepeatFollowsContinue(bool continueOn);
     void showContinuePanel();  // status panel 1: "C" while continuous play is on
     void showRepeatPanel();    // status panel 2: "R", "A" or empty
+    // Nothing plays: the play state 0, the timer off, the position bar at 0, disabled and without
+    // its hint, status panel 0 empty. After every stop, and after a failure that leaves nothing
+    // playing, so that the window never says a track plays when none does.
+    void showStopped();
 
     // What plays, for a remote control to show.
     struct Track {
@@ -216,6 +223,7 @@ class TfrmMain : public QWidget {
     void controlsChanged();
     // A seek moved the playing track; positionMs is where it plays on from.
     void seeked(int positionMs);
+    void commandsDone();
 
   public:
     // The first showing runs FormShow before the native window exists, so that the stored place
@@ -257,7 +265,6 @@ class TfrmMain : public QWidget {
     // The folder listings come from cache, which serves this Find's later passes too.
     void GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
                     const QByteArray& directory);
-    void stopAtTrackEnd();
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
     void prepareSelected();
     void stepTrack(int step);
@@ -277,6 +284,7 @@ class TfrmMain : public QWidget {
     TfrmAbout* aboutWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
+    int commandDepth_ = 0;  // commands running, one inside another's box
     std::optional<QList<QByteArray>> startFiles_;
     Track nowTrack_;  // the last track StartTrack opened
     struct Shown {

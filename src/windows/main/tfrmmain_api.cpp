@@ -19,9 +19,13 @@ void TfrmMain::run(Handler handler, QObject* sender) {
 }
 
 void TfrmMain::runGuarded(const std::function<void()>& command) {
+    ++commandDepth_;
     guarded(*services_.dialogs, command);
     // A command cut short by an error has changed things all the same.
     guarded(*services_.dialogs, [this] { publishChanges(); });
+    if (--commandDepth_ == 0) {
+        emit commandsDone();
+    }
 }
 
 void TfrmMain::publishChanges() {

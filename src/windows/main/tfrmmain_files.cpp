@@ -30,7 +30,8 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
         services_.dialogs->beep();
         return;
     }
-    if (intPlayState == 1) {
+    const bool stopped = intPlayState == 1;
+    if (stopped) {
         if (mpPlayer->isOpen()) {
             mpPlayer->stop();
         }
@@ -40,12 +41,14 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     }
     const platform::FileOpResult result =
         platform::DeleteListedFile(strDelPath, strDelName, listed);
-    if (result == platform::FileOpResult::Denied) {
-        services_.dialogs->showMessage(name + tr(" を削除する権限がありません。"));
-        return;
-    }
     if (result != platform::FileOpResult::Done) {
-        services_.dialogs->showMessage(name + tr(" の削除を失敗しました。"));
+        // The entry stays, and the playing text with it would say it still plays.
+        if (stopped) {
+            showStopped();
+        }
+        services_.dialogs->showMessage(name + (result == platform::FileOpResult::Denied
+                                                   ? tr(" を削除する権限がありません。")
+                                                   : tr(" の削除を失敗しました。")));
         return;
     }
     services_.dialogs->showMessage(name + tr(" は削除されました。"));

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/directorycache.h"
 #include "platform/dirsearch.h"
+#include "platform/endrequest.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
 
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QStringBuilder>
 
-#include <array>
 #include <vector>
 
 namespace tunelet {
@@ -57,25 +57,6 @@ std::vector<QByteArray> subfolders(platform::DirectoryCache& cache, QByteArray& 
     return found;
 }
 
-// The decimal digits of a count, without the string of their own that QString::number makes:
-// the panel's text is made anew for every file found.
-class Digits {
-  public:
-    explicit Digits(unsigned count) {
-        do {
-            buf_[--start_] = static_cast<char16_t>(u'0' + count % 10);
-            count /= 10;
-        } while (count != 0);
-    }
-    [[nodiscard]] QStringView view() const {
-        return {buf_.data() + start_, static_cast<qsizetype>(buf_.size() - start_)};
-    }
-
-  private:
-    std::array<char16_t, 12> buf_{};
-    std::size_t start_ = buf_.size();
-};
-
 }  // namespace
 
 void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& list,
@@ -89,7 +70,8 @@ void TfrmMain::GetDirList(platform::DirectoryCache& cache, QList<QByteArray>& li
     std::vector<Level> stack;
     QByteArray root = directory;
     stack.push_back({subfolders(cache, root)});
-    while (!stack.empty()) {
+    // A signal to end stops the walk between folders: a logout must not wait for a whole volume.
+    while (!stack.empty() && !platform::endRequested()) {
         Level& level = stack.back();
         if (level.next == level.folders.size()) {
             stack.pop_back();
@@ -140,6 +122,9 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     auto pass = [&](const char* names, int& counter, bool addMidi) {
         const QByteArray ending = QByteArray("/") + names;
         for (const QByteArray& dir : std::as_const(dirList)) {
+            if (platform::endRequested()) {
+                break;
+            }
             platform::SearchRec rec;
             if (platform::FindFirst(cache, dir + ending, faAnyFile, rec) == 0) {
                 do {
@@ -151,9 +136,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
                     pending.push_back({std::move(display), std::move(name), dir, rec.identity()});
                     counter = counter + 1;
                     shown = addMidi ? midiCount + wavCount : counter;
-                    sbInfo->setPanelText(
-                        0,
-                        QLatin1Char(' ') % Digits(static_cast<unsigned>(shown)).view() % foundText);
+                    sbInfo->setPanelText(0, QLatin1Char(' ') % QString::number(shown) % foundText);
                     if (pending.size() == kListAtOnce) {
                         listPending();
                     }
@@ -175,6 +158,10 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
         pass(kWavNames, wavCount, midi);
     }
     messagePanel->repaint();
+    if (platform::endRequested()) {
+        intFileCount = trackList_.count();
+        return;  // the program ends: no pause, no message
+    }
 
     intFileCount = trackList_.count();
     services_.sleepMs(kClosingPauseMs);

@@ -34,8 +34,14 @@ void TfrmMain::StartTrack() {
     txtFilePath->setText(folder);
     txtFilePath->setToolTip(folder);
     mpPlayer->setFileName(strNowPath + '/' + strNowName);
-    mpPlayer->open();
-    intPlayLength = mpPlayer->length();
+    try {
+        mpPlayer->open();
+        intPlayLength = mpPlayer->length();
+    } catch (...) {
+        // The open released what played before: the playing text just shown is no longer true.
+        showStopped();
+        throw;
+    }
     nowTrack_ = {displayName, mpPlayer->fileName(), intPlayLength, nowTrack_.start + 1};
     tkbPosition->setMax(intPlayLength);
     mpPlayer->play();
@@ -58,10 +64,13 @@ void TfrmMain::cmdStopClick(QObject* /*Sender*/) {
     if (intPlayState != 1) {
         return;
     }
-    // After a failed open nothing is loaded; the window must still come back to rest.
     if (mpPlayer->isOpen()) {
         mpPlayer->stop();
     }
+    showStopped();
+}
+
+void TfrmMain::showStopped() {
     tmrTime->stop();
     tkbPosition->setPosition(0);
     tkbPosition->setToolTip(QString());
@@ -113,15 +122,6 @@ void TfrmMain::stepTrack(int step) {
     StartTrack();
 }
 
-void TfrmMain::stopAtTrackEnd() {
-    tmrTime->stop();
-    tkbPosition->setPosition(0);
-    tkbPosition->setEnabled(false);
-    sbInfo->setPanelText(0, QString());
-    tkbPosition->setToolTip(QString());
-    intPlayState = 0;
-}
-
 void TfrmMain::prepareSelected() {
     const int index = trackList_.Selected();
     if (trackList_.contains(index)) {
@@ -139,7 +139,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
         return;
     }
     if (intContinue != 1) {
-        stopAtTrackEnd();
+        showStopped();
         return;
     }
     intNowIndex = intNowIndex + 1;
@@ -152,7 +152,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
         return;
     }
     // The end of the list: back to the top, stopped, unless the whole list repeats.
-    stopAtTrackEnd();
+    showStopped();
     trackList_.Select(0);
     const QString top = topDirectory();
     txtFilePath->setText(top);

@@ -1,15 +1,18 @@
 #include "platform/qtdialogs.h"
+#include "support/media_fixtures.h"
 #include "support/windowfixture.h"
 #include "windows/common/trackbar.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -91,7 +94,11 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     platform::QtDialogs dialogs;
     const QString bold = QStringLiteral("<b>bold");
     const QString image = QStringLiteral("<img width=30000 height=30000 src=x>.wav");
-    const QString folder = QStringLiteral("/m/<font color=red size=6>x");
+    // A real folder and file: the position bar's hint shows while the file plays.
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/<font color=red size=6>x");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testing::writeWavMs(folder + "/" + bold + ".wav", 2000);
     const QString longName = QString(251, QLatin1Char('a'));
     QString kanji;
     for (int i = 0; i < 83; ++i) {
@@ -141,7 +148,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         {"path field's hint", [&] { return toolTipOf(m.txtFilePath); }, folder},
         {"position bar's hint",
          [&] {
-             m.cmdPlay->click();  // the file is not there: the hint is set, the open fails
+             m.cmdPlay->click();
              return toolTipOf(m.tkbPosition);
          },
          " " + bold + QStringLiteral(" を再生中････")},

@@ -189,6 +189,37 @@ TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
     EXPECT_FALSE(m.playing());
 }
 
+TEST_F(FileCommands, ARefusedDeleteAfterTheStopLeavesTheWindowSayingNothingPlays) {
+    const QString wav = music.filePath(QStringLiteral("Tone.wav"));
+    testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
+    const QByteArray gone = make("Gone.mid");
+    list(QFile::encodeName(wav));
+    list(gone);
+    TfrmMain& m = w.main();
+    m.cmdPlay->click();
+    w.clock().advance(300);
+    w.processEvents();
+    ASSERT_TRUE(m.playing());
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(gone)));
+    m.cboFileName->setCurrentIndex(1);
+    w.dialogs.take();
+    w.dialogs.yesNoAnswers.push_back(true);
+    m.cmdDelete->trigger();
+    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"Gone.mid の削除を失敗しました。"});
+    // The stop went through and the entry stays: nothing says a track still plays.
+    EXPECT_FALSE(m.playing());
+    EXPECT_EQ(Seam::playState(m), 0);
+    EXPECT_FALSE(m.tmrTime->isActive());
+    EXPECT_EQ(w.panel(0), "");
+    EXPECT_EQ(m.tkbPosition->value(), 0);
+    EXPECT_FALSE(m.tkbPosition->isEnabled());
+    EXPECT_EQ(m.tkbPosition->toolTip(), "");
+    EXPECT_FALSE(m.controls().position);
+    EXPECT_EQ(m.trackList().count(), 2);
+    w.processEvents();
+    EXPECT_FALSE(m.playing());
+}
+
 struct RenameCase {
     const char* name;
     const char* listed;

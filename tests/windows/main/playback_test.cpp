@@ -253,14 +253,17 @@ TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
     EXPECT_EQ(m().mpPlayer->position(), 0);
 }
 
-TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
+TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndTheWindowSaysNothingPlays) {
     nextReachesAFileThatCannotBeOpened();
     const QStringList errors = w.dialogs.texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors[0].isEmpty());
-    EXPECT_EQ(w.panel(0), " t1 を再生中････");
-    EXPECT_TRUE(m().tkbPosition->isEnabled());
-    advance(600);  // the timer and the cut-short notice find no device
+    // The open released what played: the window, and what it tells the desktop, say so.
+    EXPECT_TRUE(stoppedState());
+    EXPECT_FALSE(m().playing());
+    EXPECT_FALSE(m().controls().position);
+    EXPECT_FALSE(m().currentTrack().has_value());
+    advance(600);  // the cut-short notice finds no device
     m().tmrTimeTimer(nullptr);
     EXPECT_FALSE(m().tmrTime->isActive());
     m().cmdStop->click();
@@ -271,7 +274,7 @@ TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndStopStillRecovers) {
 TEST_F(Playback, ClosingAfterAFailedOpenStoresThePlaceWithoutABox) {
     nextReachesAFileThatCannotBeOpened();
     ASSERT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
-    ASSERT_EQ(Seam::playState(m()), 1);  // the state the failed open left
+    ASSERT_EQ(Seam::playState(m()), 0);  // nothing plays after the failed open
     w.dialogs.take();
     m().move(123, 45);
     m().close();

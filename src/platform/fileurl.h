@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tunelet::platform {
+
+// A file's path as a file:// URL: its bytes percent-encoded, so that a name that is not UTF-8
+// comes back whole.
+QString fileUrl(const QByteArray& path);
+
+// The file a URL from outside names: only an absolute file: URL on this machine (host "" or
+// "localhost"), with no query or fragment and no NUL; its path's bytes as they were encoded.
+std::optional<QByteArray> pathOfFileUrl(const QString& url);
+
+}  // namespace tunelet::platform

@@ -1,0 +1,195 @@
+// A track on a file system that stops answering (a network or FUSE mount gone quiet): Play gives
+// up after a bound with a message of its own, and the window goes on. A small FUSE file system of
+// the test's own serves one file whose reads wait until the test lets them go.
+#define FUSE_USE_VERSION 31
+#include "platform/media/manualclockoutput.h"
+#include "support/media_fixtures.h"
+#include "support/windowfixture.h"
+#include "windows/common/trackbar.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fuse.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tunelet {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::Windows;
+using Kind = ScriptedDialogs::Kind;
+
+constexpr auto kFileName = "stall.wav";
+constexpr off_t kFileBytes = 1 << 20;
+
+// Serves "/stall.wav": its attributes answer at once, its reads wait until release().
+class StallingFs {
+  public:
+    explicit StallingFs(const QByteArray& mountPoint) : mountPoint_(mountPoint) {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0 || ::geteuid() != 0) {
+            return;  // mounting needs root here (no fusermount3 set-uid helper in use)
+        }
+        static fuse_operations ops = makeOps();
+        char arg0[] = "stallfs";
+        char* argv[] = {arg0, nullptr};
+        fuse_args args = FUSE_ARGS_INIT(1, argv);
+        fuse_ = fuse_new(&args, &ops, sizeof ops, this);
+        if (fuse_ == nullptr) {
+            return;
+        }
+        if (fuse_mount(fuse_, mountPoint_.constData()) != 0) {
+            fuse_destroy(fuse_);
+            fuse_ = nullptr;
+            return;
+        }
+        loop_ = std::thread([this] { fuse_loop_mt(fuse_, 0); });
+    }
+    ~StallingFs() {
+        if (fuse_ == nullptr) {
+            return;
+        }
+        release();
+        fuse_exit(fuse_);
+        fuse_unmount(fuse_);
+        loop_.join();
+        fuse_destroy(fuse_);
+    }
+    StallingFs(const StallingFs&) = delete;
+    StallingFs& operator=(const StallingFs&) = delete;
+
+    [[nodiscard]] bool available() const { return fuse_ != nullptr; }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        wake_.notify_all();
+    }
+
+  private:
+    static StallingFs& self() {
+        return *static_cast<StallingFs*>(fuse_get_context()->private_data);
+    }
+
+    static fuse_operations makeOps() {
+        fuse_operations ops{};
+        ops.getattr = [](const char* path, struct stat* st, fuse_file_info*) -> int {
+            std::memset(st, 0, sizeof *st);
+            if (std::strcmp(path, "/") == 0) {
+                st->st_mode = S_IFDIR | 0755;
+                st->st_nlink = 2;
+                return 0;
+            }
+            if (std::strcmp(path + 1, kFileName) == 0) {
+                st->st_mode = S_IFREG | 0644;
+                st->st_nlink = 1;
+                st->st_size = kFileBytes;
+                return 0;
+            }
+            return -ENOENT;
+        };
+        ops.readdir = [](const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+                         fuse_readdir_flags) -> int {
+            if (std::strcmp(path, "/") != 0) {
+                return -ENOENT;
+            }
+            fill(buf, ".", nullptr, 0, fuse_fill_dir_flags{});
+            fill(buf, "..", nullptr, 0, fuse_fill_dir_flags{});
+            fill(buf, kFileName, nullptr, 0, fuse_fill_dir_flags{});
+            return 0;
+        };
+        ops.open = [](const char*, fuse_file_info*) -> int { return 0; };
+        ops.read = [](const char*, char*, size_t, off_t, fuse_file_info*) -> int {
+            StallingFs& fs = self();
+            std::unique_lock lock(fs.mutex_);
+            fs.wake_.wait(lock, [&fs] { return fs.released_; });
+            return -EIO;
+        };
+        return ops;
+    }
+
+    QByteArray mountPoint_;
+    fuse* fuse_ = nullptr;
+    std::thread loop_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+};
+
+// Descriptors of this process open on files under folder.
+int descriptorsUnder(const QString& folder) {
+    int count = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+        if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/'))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    const QString stalled = mount + QLatin1Char('/') + QLatin1String(kFileName);
+    const QString good = dir.filePath(QStringLiteral("good.wav"));
+    testing::writeWavMs(good, 2000);
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    {
+        StallingFs fs(QFile::encodeName(mount));
+        if (!fs.available()) {
+            GTEST_SKIP() << "cannot mount a FUSE file system here";
+        }
+        w.dialogs.openAnswers = {QFile::encodeName(good), QFile::encodeName(stalled)};
+        m.cmdOpen->click();
+        m.cmdOpen->click();
+        m.cboFileName->setCurrentIndex(0);
+        m.cmdPlay->click();
+        ASSERT_TRUE(m.playing());
+
+        // The reads of the stalled file do not answer: Play returns with the engine's message.
+        m.cboFileName->setCurrentIndex(1);
+        w.dialogs.take();
+        m.cmdPlay->click();
+        EXPECT_EQ(w.dialogs.texts(Kind::Error), QStringList{"ファイルが応答しません."});
+        EXPECT_FALSE(m.playing());
+        EXPECT_EQ(w.panel(0), "");
+        EXPECT_FALSE(m.tkbPosition->isEnabled());
+
+        // The window goes on: another track plays, while the reader is still stuck.
+        m.cboFileName->setCurrentIndex(0);
+        m.cmdPlay->click();
+        EXPECT_TRUE(m.playing());
+        w.clock().advance(200);
+        w.processEvents();
+        EXPECT_EQ(m.positionMs(), 200);
+        // The file system answers at last (with an error); the stuck reader ends on its own.
+        fs.release();
+        const QDeadlineTimer patience(60000);
+        while (descriptorsUnder(mount) > 0 && !patience.hasExpired()) {
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(descriptorsUnder(mount), 0) << "the abandoned reader closes the file";
+    }
+    m.cmdStop->click();
+    EXPECT_FALSE(m.playing());
+}
+
+}  // namespace
+}  // namespace tunelet
