@@ -76,7 +76,7 @@ TEST(GlyphContrast, DisabledGlyphsStandApartInLightAndDarkPalettes) {
                   << contrastRatio(disabled, face) << ":1 from the face\n";
         EXPECT_GE(apart, 3.0);
         EXPECT_GE(contrastRatio(disabled, face), 3.0);  // still seen
-        EXPECT_GE(contrastRatio(enabled, face), 4.5);  // read as text is
+        EXPECT_GE(contrastRatio(enabled, face), 4.5);   // read as text is
     }
     QApplication::setPalette(before);
 }
