@@ -50,8 +50,22 @@ cost() {
     awk -F': ' '/User time/ {u=$2} /System time/ {s=$2} /Maximum resident/ {m=$2}
                 END {printf "%.2f %d\n", u + s, m}' "$1"
 }
+# Seconds of audio in a WAV, PCM or float (which Python's wave module does not read).
 audio_seconds() {
-    python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())' "$1"
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pos, rate, frame_bytes, size = 12, 0, 0, 0
+while pos + 8 <= len(data):
+    kind, length = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    if kind == b"fmt ":
+        channels, rate = struct.unpack("<HI", data[pos + 10:pos + 16])
+        frame_bytes = channels * struct.unpack("<H", data[pos + 22:pos + 24])[0] // 8
+    elif kind == b"data":
+        size = min(length, len(data) - pos - 8)
+    pos += 8 + length + (length & 1)
+print(size / frame_bytes / rate)
+PY
 }
 
 echo

@@ -28,13 +28,14 @@ for target in "${TARGETS[@]}"; do
     # The run's longest input and seeds, as the test suite gives them.
     line=$(ctest --test-dir "$BUILD_DIR" -N -V -R "^${target}\$" 2>/dev/null | grep -- "-max_len=" || true)
     max_len=$(sed -n 's/.*-max_len=\([0-9]*\).*/\1/p' <<<"$line")
+    hang=$(sed -n 's/.*-timeout=\([0-9]*\).*/\1/p' <<<"$line")
     seeds=$(awk '{print $NF}' <<<"$line" | tr -d '"')
     scratch=$(awk '{print $(NF-1)}' <<<"$line" | tr -d '"')
     findings="$BUILD_DIR/findings/$target"
     mkdir -p "$findings" "$scratch"
     echo "== $target: $MINUTES min"
     if ! nice -n 19 "$BUILD_DIR/fuzz/$target" -max_total_time=$((MINUTES * 60)) \
-        -rss_limit_mb=2048 -timeout=60 -max_len="$max_len" -print_final_stats=1 \
+        -rss_limit_mb=2048 -timeout="$hang" -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$findings/" "$scratch" "$seeds"; then
         echo "== $target found something: see $findings" >&2
         status=1

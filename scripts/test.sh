@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, then runs the whole test suite: the format check, a normal build, then a
+# Sets everything up, then runs the whole test suite: the format check, a normal build and the
+# Debian package built from it and unpacked into a throw-away root, then a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs the fuzz
 # target briefly, then the tests of the code with threads of its own under ThreadSanitizer
 # (clang).
@@ -15,6 +16,9 @@ find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
 
 scripts/setup.sh build
 (cd build && ctest --output-on-failure --timeout 900)
+
+# The Debian package, built with Debian's tools and unpacked into a throw-away root.
+tests/package_test.sh "$(scripts/package.sh build/deb | tail -1)"
 
 CC=clang CXX=clang++ scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTUNELET_SANITIZE=ON \
     -DTUNELET_FUZZ=ON -DTUNELET_BENCH=OFF

@@ -15,7 +15,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 lintian --fail-on error "$deb" || fail "lintian reports errors"
-dpkg-deb -I "$deb" control | grep -q '^ Depends:.*libfluidsynth' ||
+dpkg-deb -I "$deb" control | grep -q '^Depends:.*libfluidsynth' ||
     fail "no library dependencies: $(dpkg-deb -I "$deb" control)"
 
 root="$tmp/root"

@@ -9,6 +9,7 @@
 #include "mpris/mprisservice.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
+#include "platform/media/soundfontfile.h"
 #include "platform/programdir.h"
 #include "platform/qtdialogs.h"
 #include "platform/settingsplace.h"
@@ -94,7 +95,12 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     }
     QApplication::setApplicationName(QStringLiteral("Tunelet"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
-    if (!files.isEmpty() && FileHandOver::handToRunningCopy(files)) {
+    // The running copy asks whether to keep playing with a SoundFont given along with files.
+    QList<QByteArray> handed = files;
+    if (!commandLine.soundFont.isEmpty()) {
+        handed.append(commandLine.soundFont);
+    }
+    if (!files.isEmpty() && FileHandOver::handToRunningCopy(handed)) {
         return 0;
     }
     installTranslations(&app, languageOf(QLocale::system()));
@@ -109,6 +115,8 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
         services.startVolumeControl = platform::startVolumeControl;
+        services.soundFontOption = commandLine.soundFont;
+        services.soundFontVariable = qgetenv(media::kSoundFontVariable);
         TfrmMain frmMain(std::move(services));
         TfrmSetup frmSetup(frmMain, dialogs);
         TfrmAbout frmAbout(frmMain, dialogs);

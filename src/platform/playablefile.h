@@ -4,8 +4,12 @@
 
 namespace tunelet::platform {
 
-// A regular file, after symbolic links, whose name ends in ".mid" or ".wav" in any letter case:
-// what may be listed when files come from outside the program.
+// A regular file, after symbolic links, whose name ends in ".mid", ".midi", ".kar", ".rmi" (the
+// names MIDI files go by) or ".wav", in any letter case: what may be listed when files come from
+// outside the program.
 bool isMidiOrWavFile(const QByteArray& path);
+
+// A name ending in ".sf2", ".sf3" or ".dls", in any letter case: a SoundFont, by its name alone.
+bool hasSoundFontName(const QByteArray& path);
 
 }  // namespace tunelet::platform

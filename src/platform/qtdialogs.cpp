@@ -88,16 +88,13 @@ QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        // Qt reads the patterns from the parentheses; keep only the description before them.
-        if (const qsizetype paren = description.lastIndexOf(QLatin1Char('(')); paren > 0) {
-            description = description.left(paren).trimmed();
-        }
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             patterns << p.trimmed();
         }
-        filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+        // Qt reads the patterns from the last parentheses and, with the details hidden, shows
+        // what stands before them: the description exactly as given, whatever it matches.
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
     }
     return filters;
 }
@@ -153,6 +150,7 @@ std::optional<QByteArray> QtDialogs::openFile(const QByteArray& initialDir, cons
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it stands
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(qtNameFilters(filter));
     if (!initialDir.isEmpty()) {
         dialog.setDirectory(QFile::decodeName(initialDir));

@@ -21,7 +21,8 @@ class QtDialogs : public Dialogs {
     bool givenWay_ = false;
 };
 
-// "Name (*.ext)|*.ext|..." as a Qt name filter list, each shown as "Name (*.ext)".
+// "Name (*.ext)|*.ext;*.ex2|..." as a Qt name filter list for a dialog that hides the filters
+// details: each is shown as its name as given, "Name (*.ext)", and matches all its patterns.
 QStringList qtNameFilters(const QString& filter);
 
 }  // namespace tunelet::platform

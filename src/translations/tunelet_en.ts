@@ -148,11 +148,6 @@ Options:
         <translation>Repeat</translation>
     </message>
     <message>
-        <source>MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav</source>
-        <extracomment>Pairs of a name shown and its pattern, all parted by "|".</extracomment>
-        <translation>MIDI files (*.mid)|*.mid|WAV files (*.wav)|*.wav</translation>
-    </message>
-    <message>
         <source>連続再生 (&amp;N)</source>
         <translation>Co&amp;ntinuous play</translation>
     </message>
@@ -276,6 +271,23 @@ Options:
         <extracomment>%1 is the track's display name.</extracomment>
         <translation> Playing %1…</translation>
     </message>
+    <message>
+        <source>MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav</source>
+        <extracomment>Pairs of a name shown and its patterns (parted by ";"), all parted by "|".</extracomment>
+        <translation>MIDI files (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV files (*.wav)|*.wav</translation>
+    </message>
+    <message>
+        <source>%1 を MIDI の音源 (SoundFont) として使いますか？
+
+次の曲から、この音源で再生します。</source>
+        <translation>Use %1 as the SoundFont for MIDI?
+
+Songs play with it from the next one on.</translation>
+    </message>
+    <message>
+        <source>音源の変更</source>
+        <translation>Change SoundFont</translation>
+    </message>
 </context>
 <context>
     <name>tunelet::TfrmSetup</name>
@@ -387,10 +399,6 @@ Options:
         <translation>Cannot play MIDI: no SoundFont is installed</translation>
     </message>
     <message>
-        <source>SoundFont を読み込めません</source>
-        <translation>Cannot load the SoundFont</translation>
-    </message>
-    <message>
         <source>音声モジュール (libtunelet_audio.so) を読み込めないため再生できません</source>
         <translation>Cannot play: the audio module (libtunelet_audio.so) cannot be loaded</translation>
     </message>
@@ -405,6 +413,30 @@ Options:
     <message>
         <source>ファイルが応答しません</source>
         <translation>The file does not answer</translation>
+    </message>
+    <message>
+        <source>SoundFont「%1」を使えません: %2</source>
+        <translation>Cannot use the SoundFont “%1”: %2</translation>
+    </message>
+    <message>
+        <source>ファイルではありません</source>
+        <translation>Not a file</translation>
+    </message>
+    <message>
+        <source>ファイルが空です</source>
+        <translation>The file is empty</translation>
+    </message>
+    <message>
+        <source>SoundFont (SF2、SF3、DLS) のファイルではありません</source>
+        <translation>Not a SoundFont (SF2, SF3, DLS) file</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で切れています</source>
+        <translation>The file is cut short</translation>
+    </message>
+    <message>
+        <source>ファイルが壊れているか、読み込めない形式です</source>
+        <translation>The file is damaged or in a format that cannot be read</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -56,7 +57,8 @@ TEST_F(Translations, YesNoBoxHasJapaneseButtons) {
 
 TEST_F(Translations, OpenDialogShowsTheFilterAsWrittenAndMatchesAnyCase) {
     QTemporaryDir dir;
-    for (const char* name : {"a.mid", "B.MID", "c.Mid", "d.wav", "E.WAV", "f.txt", "g.midi"}) {
+    for (const char* name : {"a.mid", "B.MID", "c.Mid", "d.wav", "E.WAV", "f.txt", "g.midi",
+                             "h.KAR", "i.rmi", "j.mi"}) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -66,7 +68,12 @@ TEST_F(Translations, OpenDialogShowsTheFilterAsWrittenAndMatchesAnyCase) {
     whenModalOpens([&](QWidget* box) {
         auto* dialog = qobject_cast<QFileDialog*>(box);
         ASSERT_NE(dialog, nullptr);
-        filters = dialog->nameFilters();
+        // What the user sees of each choice.
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i) {
+            filters << combo->itemText(i);
+        }
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(list, nullptr);
         // The folder is read on a thread of the dialog's own.
@@ -78,9 +85,9 @@ TEST_F(Translations, OpenDialogShowsTheFilterAsWrittenAndMatchesAnyCase) {
             names.sort(Qt::CaseInsensitive);
             return names;
         };
-        const int expectedCounts[] = {3, 2};
+        const int expectedCounts[] = {6, 2};
         for (int i = 0; i < 2; ++i) {
-            dialog->selectNameFilter(filters.value(i));
+            dialog->selectNameFilter(dialog->nameFilters().value(i));
             const QDeadlineTimer patience(30000);
             while (listed().size() != expectedCounts[i] && !patience.hasExpired()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -97,11 +104,13 @@ TEST_F(Translations, OpenDialogShowsTheFilterAsWrittenAndMatchesAnyCase) {
         dialog->reject();
     });
     EXPECT_EQ(dialogs.openFile(QFile::encodeName(dir.path()),
-                               QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav")),
+                               QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|"
+                                              "WAV ﾌｧｲﾙ (*.wav)|*.wav")),
               std::nullopt);
     EXPECT_EQ(filters, (QStringList{QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)"),
                                     QStringLiteral("WAV ﾌｧｲﾙ (*.wav)")}));
-    EXPECT_EQ(shown[0], (QStringList{"a.mid", "B.MID", "c.Mid"}));
+    // Every name a MIDI file goes by, under the label that names only one.
+    EXPECT_EQ(shown[0], (QStringList{"a.mid", "B.MID", "c.Mid", "g.midi", "h.KAR", "i.rmi"}));
     EXPECT_EQ(shown[1], (QStringList{"d.wav", "E.WAV"}));
     for (const char* japanese : {"アドレス:", "ファイルの種類:", "開く(&O)", "キャンセル"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(japanese))) << japanese;

@@ -23,7 +23,103 @@ void appendLittleEndian32(QByteArray& out, std::uint32_t value) {
         out.append(static_cast<char>((value >> (8 * i)) & 0xFFU));
     }
 }
+void appendLittleEndian16(QByteArray& out, std::uint32_t value) {
+    out.append(static_cast<char>(value & 0xFFU));
+    out.append(static_cast<char>((value >> 8) & 0xFFU));
+}
+// A fixed-size name field, padded with NULs.
+void appendName(QByteArray& out, const char* name, int size) {
+    QByteArray field(name);
+    field.resize(size, '\0');
+    out.append(field);
+}
+QByteArray riffChunk(const char* id, const QByteArray& body) {
+    QByteArray out(id, 4);
+    appendLittleEndian32(out, static_cast<std::uint32_t>(body.size()));
+    out.append(body);
+    if (body.size() % 2 != 0) {
+        out.append('\0');
+    }
+    return out;
+}
+QByteArray riffList(const char* type, const QByteArray& chunks) {
+    return riffChunk("LIST", QByteArray(type, 4) + chunks);
+}
 }  // namespace
+
+QByteArray squareSoundFont(double level) {
+    constexpr std::uint32_t kFrames = 2000;
+    constexpr std::uint32_t kPeriod = 100;  // 441 Hz at 44.1 kHz: near A4, played as key 69
+    constexpr std::uint32_t kPadding = 46;  // zero frames every sample is followed by
+    QByteArray samples;
+    const auto high = static_cast<std::uint32_t>(std::lround(level * 32767.0));
+    for (std::uint32_t i = 0; i < kFrames + kPadding; ++i) {
+        const bool on = i < kFrames && (i % kPeriod) < kPeriod / 2;
+        const std::uint32_t value = i >= kFrames ? 0U : (on ? high : (0x10000U - high) & 0xFFFFU);
+        appendLittleEndian16(samples, value);
+    }
+    QByteArray info;
+    QByteArray version;
+    appendLittleEndian16(version, 2);
+    appendLittleEndian16(version, 1);
+    info += riffChunk("ifil", version);
+    info += riffChunk("isng", QByteArray("EMU8000", 8));
+    info += riffChunk("INAM", QByteArray("Square", 6));
+
+    // Each list ends with its terminal record.
+    QByteArray phdr;
+    appendName(phdr, "Square", 20);
+    for (const std::uint32_t v : {0U, 0U, 0U}) {  // program, bank, first zone
+        appendLittleEndian16(phdr, v);
+    }
+    phdr.append(QByteArray(12, '\0'));  // library, genre, morphology
+    appendName(phdr, "EOP", 20);
+    for (const std::uint32_t v : {0U, 0U, 1U}) {
+        appendLittleEndian16(phdr, v);
+    }
+    phdr.append(QByteArray(12, '\0'));
+    QByteArray pbag;
+    for (const std::uint32_t v : {0U, 0U, 1U, 0U}) {  // (generator, modulator) per zone
+        appendLittleEndian16(pbag, v);
+    }
+    QByteArray pgen;
+    for (const std::uint32_t v : {41U, 0U, 0U, 0U}) {  // instrument 0
+        appendLittleEndian16(pgen, v);
+    }
+    QByteArray inst;
+    appendName(inst, "Square", 20);
+    appendLittleEndian16(inst, 0);
+    appendName(inst, "EOI", 20);
+    appendLittleEndian16(inst, 1);
+    QByteArray ibag;
+    for (const std::uint32_t v : {0U, 0U, 2U, 0U}) {
+        appendLittleEndian16(ibag, v);
+    }
+    QByteArray igen;
+    for (const std::uint32_t v : {54U, 1U, 53U, 0U, 0U, 0U}) {  // looped, then sample 0
+        appendLittleEndian16(igen, v);
+    }
+    QByteArray shdr;
+    appendName(shdr, "Square", 20);
+    for (const std::uint32_t v : {0U, kFrames, kPeriod, kFrames - kPeriod, 44100U}) {
+        appendLittleEndian32(shdr, v);
+    }
+    shdr.append(static_cast<char>(69));  // original key
+    shdr.append('\0');                   // pitch correction
+    appendLittleEndian16(shdr, 0);       // link
+    appendLittleEndian16(shdr, 1);       // mono
+    appendName(shdr, "EOS", 20);
+    shdr.append(QByteArray(26, '\0'));
+    const QByteArray emptyModulators(10, '\0');
+    const QByteArray presets =
+        riffChunk("phdr", phdr) + riffChunk("pbag", pbag) + riffChunk("pmod", emptyModulators) +
+        riffChunk("pgen", pgen) + riffChunk("inst", inst) + riffChunk("ibag", ibag) +
+        riffChunk("imod", emptyModulators) + riffChunk("igen", igen) + riffChunk("shdr", shdr);
+    const QByteArray body = QByteArray("sfbk") + riffList("INFO", info) +
+                            riffList("sdta", riffChunk("smpl", samples)) +
+                            riffList("pdta", presets);
+    return riffChunk("RIFF", body);
+}
 
 QByteArray MidiTrack::vlq(std::uint32_t value) {
     QByteArray out;

@@ -35,6 +35,10 @@ QByteArray midiFile(std::uint16_t division, const std::vector<QByteArray>& track
 // The same file wrapped in a RIFF RMID container.
 QByteArray riffMidi(const QByteArray& smf);
 
+// A SoundFont (SF2) of one melodic preset, bank 0 program 0, over every key: a looped square
+// wave of the given level (0 to 1) whose pitch follows the key, nothing like a General MIDI piano.
+QByteArray squareSoundFont(double level = 0.5);
+
 // Writes a 16-bit PCM WAV (or float when asFloat) through libsndfile; samples are interleaved.
 void writeWav(const QString& path, int sampleRateHz, int channels,
               const std::vector<float>& samples, bool asFloat = false);

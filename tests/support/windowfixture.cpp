@@ -12,7 +12,7 @@
 
 namespace tunelet::testing {
 
-Windows::Windows(Audio audio) {
+Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& adjust) {
     MainWindowServices services;
     services.dialogs = &dialogs;
     services.programDir = programDir();
@@ -25,6 +25,9 @@ Windows::Windows(Audio audio) {
         services.audioOutput = std::move(clock);
     } else {
         services.audioOutput = media::makeSystemAudioOutput();
+    }
+    if (adjust) {
+        adjust(services);
     }
     main_ = std::make_unique<TfrmMain>(std::move(services));
     setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);

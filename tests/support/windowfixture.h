@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tunelet::media {
@@ -22,7 +23,9 @@ namespace tunelet::testing {
 class Windows {
   public:
     enum class Audio { ManualClock, System };
-    explicit Windows(Audio audio = Audio::ManualClock);
+    // adjust changes the services before the windows are made.
+    explicit Windows(Audio audio = Audio::ManualClock,
+                     const std::function<void(MainWindowServices&)>& adjust = {});
     ~Windows();
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;

@@ -3,8 +3,11 @@
 #include "platform/media/uniquefd.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tunelet::media {
 
@@ -40,6 +43,15 @@ class AudioBackend {
     virtual std::unique_ptr<AudioOutput> makeSystemOutput() = 0;
     // Starts loading the synth for rateHz on a background thread unless loaded or loading.
     virtual void preloadSoundFont(int rateHz) = 0;
+    // Later opens use the SoundFont at path (empty: TUNELET_SOUNDFONT, else the system's),
+    // loaded when first needed.
+    virtual void chooseSoundFont(const QByteArray& path) = 0;
+    // Loads the SoundFont at path for rateHz on a background thread while the one in use goes
+    // on; once loaded, MIDI files opened later play with it. done(nullopt) then, or done(why)
+    // when it cannot be used and the one in use stays; called on that thread, and not at all
+    // for one loaded after a later change was asked for.
+    using SoundFontDone = std::function<void(const std::optional<QString>& error)>;
+    virtual void changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) = 0;
     // Reads and parses the MIDI file at path on a background thread and, while no MIDI file
     // plays, loads the presets it uses. Never throws; does nothing for other files.
     virtual void prepareMidi(const QByteArray& path, int rateHz) = 0;

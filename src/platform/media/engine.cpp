@@ -239,6 +239,23 @@ void Engine::preloadSoundFont() {
     }
 }
 
+void Engine::chooseSoundFont(const QByteArray& path) {
+    try {
+        audioBackend().chooseSoundFont(path);
+    } catch (const Error&) {
+        // Without the module nothing plays MIDI, and the open tells the user why.
+    }
+}
+
+void Engine::changeSoundFont(const QByteArray& path,
+                             const std::function<void(const std::optional<QString>&)>& done) {
+    try {
+        audioBackend().changeSoundFont(path, preparationRate(output_.get()), done);
+    } catch (const Error& e) {
+        done(e.message());
+    }
+}
+
 void Engine::prepare(const QByteArray& path) {
     try {
         audioBackend().prepareMidi(path, preparationRate(output_.get()));

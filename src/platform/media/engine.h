@@ -4,6 +4,7 @@
 #include "platform/media/noticerelay.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +54,10 @@ class Engine final : public AudioSource {
     [[nodiscard]] int positionMs() const;
     void seek(int positionMs);
     void preloadSoundFont();
+    void chooseSoundFont(const QByteArray& path);
+    // done is called on another thread, or at once when the audio module cannot be had.
+    void changeSoundFont(const QByteArray& path,
+                         const std::function<void(const std::optional<QString>&)>& done);
     void prepare(const QByteArray& path);
 
     void render(float* interleavedStereo, int frameCount) noexcept override;

@@ -35,20 +35,6 @@ std::atomic<int> stuckReaders{0};
 
 using messages::fail;
 
-// What an open or stat failure tells the user: a refusal is not a missing file.
-const char* failureMessage(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return messages::kNoPermission;
-        case ENOENT:
-        case ENOTDIR:
-            return messages::kFileNotFound;
-        default:
-            return messages::kCannotRead;
-    }
-}
-
 qint64 readFully(int fd, char* buffer, qint64 size, off_t offset) {
     qint64 done = 0;
     while (done < size) {
@@ -72,7 +58,7 @@ MediaFile::MediaFile(const QByteArray& path) {
         fail(messages::kFileNotFound);
     }
     if (::stat(path.constData(), &info) != 0) {
-        fail(failureMessage(errno));
+        fail(messages::openFailure(errno));
     }
     if (!S_ISREG(info.st_mode)) {
         fail(messages::kNotRegularFile);
@@ -80,7 +66,7 @@ MediaFile::MediaFile(const QByteArray& path) {
     // O_NONBLOCK: should the name now be a FIFO after all, opening it must not wait for a writer.
     fd_ = UniqueFd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd_.valid()) {
-        fail(failureMessage(errno));
+        fail(messages::openFailure(errno));
     }
     if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         fail(messages::kNotRegularFile);

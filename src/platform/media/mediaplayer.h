@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace tunelet::media {
 
@@ -44,6 +45,17 @@ class MediaPlayer : public QObject {
     // Starts loading the General MIDI SoundFont on a background thread, so the first MIDI open
     // does not wait for it. Safe to call more than once.
     void preloadSoundFont();
+    // The SoundFont MIDI files play with from now on (empty: TUNELET_SOUNDFONT, else the
+    // system's General MIDI SoundFont), loaded when first needed or preloaded. For the start,
+    // before anything plays: it is not checked here, and the open that needs it says what is
+    // wrong with it.
+    void setSoundFont(const QByteArray& path);
+    // Loads the SoundFont at path in the background while the one in use goes on: the caller
+    // never waits for it. Once it is loaded, MIDI files opened later play with it and
+    // soundFontChanged(path) follows; a SoundFont that cannot be used changes nothing and
+    // soundFontFailed(path, message naming it) follows. Only the last of several changes asked
+    // for in a row is taken up once loaded, but each failure is told.
+    void changeSoundFont(const QByteArray& path);
     // Reads the MIDI file at path and loads what it plays with, in the background, so that
     // opening it soon after is quick (a track is selected before it is played). Never throws;
     // other files are left alone.
@@ -51,17 +63,26 @@ class MediaPlayer : public QObject {
 
   signals:
     void notify();
+    void soundFontChanged(const QByteArray& path);
+    void soundFontFailed(const QByteArray& path, const QString& message);
 
   protected:
     void customEvent(QEvent* event) override;
 
   private:
     QByteArray fileName_;
-    // Each notice event is counted (release) after it is made and read (acquire) before it is
-    // looked at. Qt's queue already orders the two, but through locks a race checker cannot
-    // see; this makes the hand-over of the event's memory explicit. Before engine_: its relay
-    // thread posts through it.
+    // Each event posted from another thread is counted (release) after it is made and read
+    // (acquire) before it is looked at. Qt's queue already orders the two, but through locks a
+    // race checker cannot see; this makes the hand-over of the event's memory explicit. Before
+    // engine_: its relay thread posts through it.
     std::atomic<unsigned> noticesPosted_ = 0;
+    // Where the outcome of a SoundFont change is posted from the loading thread; cleared when
+    // the player goes, so that an outcome arriving later is dropped.
+    struct SoundFontOutcomes {
+        std::mutex mutex;
+        MediaPlayer* player = nullptr;
+    };
+    std::shared_ptr<SoundFontOutcomes> soundFontOutcomes_;
     std::unique_ptr<Engine> engine_;
 };
 

@@ -4,7 +4,22 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace tunelet::media::messages {
+
+const char* openFailure(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return kNoPermission;
+        case ENOENT:
+        case ENOTDIR:
+            return kFileNotFound;
+        default:
+            return kCannotRead;
+    }
+}
 
 QString text(const char* message) {
     return QCoreApplication::translate(kContext, message);

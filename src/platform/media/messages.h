@@ -27,12 +27,26 @@ inline constexpr const char* kNoSoundDevice =
     QT_TRANSLATE_NOOP("tunelet::media", "サウンド デバイスを開けません");
 inline constexpr const char* kNoSoundFont = QT_TRANSLATE_NOOP(
     "tunelet::media", "SoundFont がインストールされていないため MIDI を再生できません");
-inline constexpr const char* kBadSoundFont =
-    QT_TRANSLATE_NOOP("tunelet::media", "SoundFont を読み込めません");
+// A SoundFont the user named: its file's name, then why it cannot be used (one of the reasons
+// below or above).
+inline constexpr const char* kSoundFontUnusable =
+    QT_TRANSLATE_NOOP("tunelet::media", "SoundFont「%1」を使えません: %2");
+inline constexpr const char* kNotAFile =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルではありません");
+inline constexpr const char* kEmptyFile = QT_TRANSLATE_NOOP("tunelet::media", "ファイルが空です");
+inline constexpr const char* kNotSoundFont =
+    QT_TRANSLATE_NOOP("tunelet::media", "SoundFont (SF2、SF3、DLS) のファイルではありません");
+inline constexpr const char* kTruncatedFile =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルが途中で切れています");
+inline constexpr const char* kDamagedSoundFont =
+    QT_TRANSLATE_NOOP("tunelet::media", "ファイルが壊れているか、読み込めない形式です");
 inline constexpr const char* kNoAudioModule = QT_TRANSLATE_NOOP(
     "tunelet::media", "音声モジュール (libtunelet_audio.so) を読み込めないため再生できません");
 inline constexpr const char* kSynthFailed =
     QT_TRANSLATE_NOOP("tunelet::media", "MIDI シンセサイザーを準備できません");
+
+// Why a file could not be opened, by the system's error number: a refusal is not a missing file.
+const char* openFailure(int error);
 
 // The message as the user sees it: through the translation machinery.
 QString text(const char* message);

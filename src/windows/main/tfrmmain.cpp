@@ -1,5 +1,6 @@
 #include "windows/main/tfrmmain.h"
 
+#include "platform/dialogs.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
 #include "windows/common/accessibles.h"
@@ -213,8 +214,8 @@ void TfrmMain::buildControls() {
     tmrTime = new QTimer(this);
     tmrTime->setInterval(500);
 
-    //: Pairs of a name shown and its pattern, all parted by "|".
-    opdFileOpen.Filter = tr("MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+    //: Pairs of a name shown and its patterns (parted by ";"), all parted by "|".
+    opdFileOpen.Filter = tr("MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav");
 
     leaveRightClicksToWindow(this);
     new DisabledButtonsRightClicks(this);
@@ -348,6 +349,12 @@ void TfrmMain::connectHandlers() {
             [this] { run(&TfrmMain::tkbPositionChange, tkbPosition); });
     connect(mpPlayer, &media::MediaPlayer::notify, this,
             [this] { run(&TfrmMain::mpPlayerNotify, mpPlayer); });
+    connect(mpPlayer, &media::MediaPlayer::soundFontChanged, this,
+            [this](const QByteArray& path) { runGuarded([&] { soundFontTaken(path); }); });
+    connect(mpPlayer, &media::MediaPlayer::soundFontFailed, this,
+            [this](const QByteArray& /*path*/, const QString& message) {
+                services_.dialogs->showError(errorBoxText(message));
+            });
     connect(tmrTime, &QTimer::timeout, this, [this] { run(&TfrmMain::tmrTimeTimer, tmrTime); });
 }
 

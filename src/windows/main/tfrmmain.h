@@ -45,6 +45,9 @@ struct MainWindowServices {
     std::unique_ptr<media::AudioOutput> audioOutput;
     std::function<void()> startVolumeControl;
     std::function<void(int ms)> sleepMs;  // the pause at the end of Find
+    // The SoundFont given for this run (--soundfont) and TUNELET_SOUNDFONT's; empty when not.
+    QByteArray soundFontOption;
+    QByteArray soundFontVariable;
 };
 
 // The main window: the track list, the transport and command buttons, the status bar and the
@@ -113,9 +116,10 @@ class TfrmMain : public QWidget {
 
     // Files from outside the window: the command line, a second start, a drop.
     enum class FirstPlays { Always, WhenNothingPlays };
-    // Lists each regular .mid or .wav file as Open lists one, in the order given, without storing
-    // DIR; leaves out anything else, saying how many in one message. Then the first of them
-    // plays. Runs behind the error guard.
+    // Lists each regular MIDI or WAV file (by its name) as Open lists one, in the order given,
+    // without storing DIR; leaves out anything else, saying how many in one message. Then the
+    // first of them plays. Last, for each SoundFont among them, asks whether to play MIDI with
+    // it. Runs behind the error guard.
     void openFiles(const QList<QByteArray>& paths, FirstPlays when);
     // Files given at start: opened at the first idle moment in place of the start-up search.
     void openFilesAtStart(const QList<QByteArray>& paths);
@@ -146,6 +150,10 @@ class TfrmMain : public QWidget {
     void setFront(int value) { intFront = value; }
     [[nodiscard]] QByteArray findDrive() const { return strFindDrive; }
     void setFindDrive(const QByteArray& mountPoint) { strFindDrive = mountPoint; }
+    // The SoundFont MIDI files play with: the one given for this run, else TUNELET_SOUNDFONT's,
+    // else SOUNDFONT of setup.ini, else (empty) the system's. Known once the window was shown;
+    // a SoundFont taken since replaces it once loaded.
+    [[nodiscard]] const QByteArray& soundFont() const { return soundFont_; }
     // Writes the keys into setup.ini in the order given; a refused write throws at its key.
     void storeSettings(std::initializer_list<std::pair<const char*, int>> keys);
 
@@ -274,6 +282,10 @@ class TfrmMain : public QWidget {
     // entry 0's folder. Storing DIR is the caller's.
     void appendOpened(const QByteArray& path);
     void listAndPlay(const QList<QByteArray>& paths, FirstPlays when);
+    // Asks whether MIDI files are to play with the SoundFont at path; Yes has it loaded, and
+    // stored as SOUNDFONT once it is in use.
+    void offerSoundFont(const QByteArray& path);
+    void soundFontTaken(const QByteArray& path);
     [[nodiscard]] QByteArray setupIniPath() const;
     // The folder of entry 0 as the path field shows it; empty when the list is.
     [[nodiscard]] QString topDirectory() const;
@@ -287,6 +299,7 @@ class TfrmMain : public QWidget {
     int commandDepth_ = 0;  // commands running, one inside another's box
     std::optional<QList<QByteArray>> startFiles_;
     Track nowTrack_;  // the last track StartTrack opened
+    QByteArray soundFont_;
     struct Shown {
         bool playing = false;
         std::optional<Track> track;

@@ -2,7 +2,9 @@
 #include "windows/main/tfrmmain.h"
 
 #include "platform/dialogs.h"
+#include "platform/media/mediaplayer.h"
 #include "platform/playablefile.h"
+#include "platform/text.h"
 #include "windows/common/guard.h"
 
 #include <QComboBox>
@@ -20,8 +22,11 @@ void TfrmMain::openFilesAtStart(const QList<QByteArray>& paths) {
 void TfrmMain::listAndPlay(const QList<QByteArray>& paths, FirstPlays when) {
     const int first = trackList_.count();
     int leftOut = 0;
+    QList<QByteArray> soundFonts;
     for (const QByteArray& path : paths) {
-        if (platform::isMidiOrWavFile(path)) {
+        if (platform::hasSoundFontName(path)) {
+            soundFonts << path;
+        } else if (platform::isMidiOrWavFile(path)) {
             appendOpened(path);
         } else {
             ++leftOut;
@@ -39,6 +44,26 @@ void TfrmMain::listAndPlay(const QList<QByteArray>& paths, FirstPlays when) {
             tr("%1 個のﾌｧｲﾙは MIDI ﾌｧｲﾙでも WAV ﾌｧｲﾙでもないため、追加しませんでした。")
                 .arg(leftOut));
     }
+    for (const QByteArray& path : soundFonts) {
+        offerSoundFont(path);
+    }
+}
+
+void TfrmMain::offerSoundFont(const QByteArray& path) {
+    const QString question =
+        tr("%1 を MIDI の音源 (SoundFont) として使いますか？\n\n次の曲から、この音源で再生します。")
+            .arg(platform::decodeName(path));
+    if (!services_.dialogs->askYesNo(question, tr("音源の変更"))) {
+        services_.dialogs->beep();
+        return;
+    }
+    // Checked and loaded in the background: the window goes on meanwhile.
+    mpPlayer->changeSoundFont(path);
+}
+
+void TfrmMain::soundFontTaken(const QByteArray& path) {
+    soundFont_ = path;
+    writeSetting("SOUNDFONT", path);
 }
 
 }  // namespace tunelet

@@ -65,6 +65,15 @@ void TfrmMain::readSettings() {
         intFront = 0;
         strOpenDir = services_.programDir;
     }
+    // Apart from the keys above, whose fallback it does not share.
+    for (const QByteArray& given :
+         {services_.soundFontOption, services_.soundFontVariable, read("SOUNDFONT")}) {
+        if (!given.isEmpty()) {
+            soundFont_ = given;
+            break;
+        }
+    }
+    mpPlayer->setSoundFont(soundFont_);
 }
 
 void TfrmMain::applyStayOnTop() {

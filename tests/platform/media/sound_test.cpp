@@ -320,7 +320,16 @@ long long otherThreadsSwitches() {
     return total;
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TUNELET_UNDER_TSAN 1
+#endif
+#endif
+
 TEST(QuietWhenStopped, NoThreadWakesOnceATrackHasEnded) {
+#ifdef TUNELET_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's own thread wakes ten times a second";
+#endif
     // On the system output, which the tests run on SDL's dummy driver: its thread wakes for
     // every buffer while the device is open, as a sound card's does.
     QTemporaryDir dir;

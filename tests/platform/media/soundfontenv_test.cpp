@@ -3,6 +3,7 @@
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/media/messages.h"
+#include "platform/media/soundfontfile.h"
 #include "support/media_fixtures.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,10 @@ using testing::MidiTrack;
 using testing::peak;
 
 TEST(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStillPlays) {
-    ASSERT_FALSE(qgetenv("TUNELET_SOUNDFONT").isEmpty());
+    const QByteArray named = qgetenv("TUNELET_SOUNDFONT");
+    ASSERT_FALSE(named.isEmpty());
+    // The message names the file, and says why it cannot be used.
+    const QString bad = soundFontFailure(named, messages::kFileNotFound);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto output = std::make_unique<ManualClockOutput>();
@@ -38,7 +42,7 @@ TEST(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStill
             return error.message();
         }
     };
-    EXPECT_EQ(openMidi(), messages::text(messages::kBadSoundFont));
+    EXPECT_EQ(openMidi(), bad);
     EXPECT_FALSE(player.isOpen());
 
     testing::writeWav(dir.filePath("a.wav"), clock->sampleRateHz(), 1,
@@ -51,7 +55,7 @@ TEST(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStill
 
     // Read again, the variable would now give the system's SoundFont.
     qunsetenv("TUNELET_SOUNDFONT");
-    EXPECT_EQ(openMidi(), messages::text(messages::kBadSoundFont));
+    EXPECT_EQ(openMidi(), bad);
 }
 
 }  // namespace

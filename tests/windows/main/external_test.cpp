@@ -1,8 +1,11 @@
 // Files from outside the window: given at start, handed over by a second start, dropped.
 #include "app/filedrop.h"
+#include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "platform/media/messages.h"
 #include "support/media_fixtures.h"
 #include "support/windowfixture.h"
+#include "windows/common/guard.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -141,6 +144,46 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     EXPECT_EQ(m.trackList().count(), 4);
     EXPECT_EQ(m.cboFileName->currentIndex(), 3);
     EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("bad"));
+}
+
+TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
+    Windows w;
+    TfrmMain& m = w.main();
+    const QByteArray smf =
+        testing::midiFile(480, {testing::MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()});
+    testing::writeBytes(music.filePath(QStringLiteral("a.kar")), smf);
+    testing::writeBytes(music.filePath(QStringLiteral("b.MIDI")), smf);
+    testing::writeBytes(music.filePath(QStringLiteral("c.Rmi")), testing::riffMidi(smf));
+    testing::writeBytes(music.filePath(QStringLiteral("lyrics.KAR")), "words, not MIDI");
+    m.openFilesAtStart({at(QStringLiteral("a.kar")), at(QStringLiteral("b.MIDI")),
+                        at(QStringLiteral("c.Rmi")), at(QStringLiteral("lyrics.KAR"))});
+    w.show();
+    Seam::setStartupSearchPending(m, true);
+    m.AppIdle(nullptr);
+    EXPECT_EQ(names(m), (QList<QByteArray>{"a.kar", "b.MIDI", "c.Rmi", "lyrics.KAR"}));
+    EXPECT_TRUE(w.dialogs.texts(Kind::Message).isEmpty()) << "none left out";
+    for (int i = 0; i < 3; ++i) {
+        m.trackList().Select(i);
+        m.run(&TfrmMain::cmdPlayClick);
+        EXPECT_TRUE(m.playing()) << i;
+        EXPECT_EQ(m.currentTrack()->lengthMs, 500) << i;
+        const std::size_t from = w.clock().samples().size();
+        w.advance(300);
+        EXPECT_GT(testing::peak(w.clock().samples(), static_cast<std::int64_t>(from / 2),
+                                static_cast<std::int64_t>(w.clock().samples().size() / 2)),
+                  1e-3F)
+            << i;
+    }
+    EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
+
+    // Named as one, but not one: told so, and nothing is said to play.
+    m.trackList().Select(3);
+    m.run(&TfrmMain::cmdPlayClick);
+    EXPECT_EQ(w.dialogs.texts(Kind::Error),
+              QStringList{errorBoxText(media::messages::text(media::messages::kNotPlayable))});
+    EXPECT_FALSE(m.playing());
+    EXPECT_EQ(w.panel(0), QString());
+    EXPECT_EQ(m.trackList().count(), 4);
 }
 
 void drop(QWidget& window, const QList<QUrl>& urls) {

@@ -311,7 +311,9 @@ TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
     EXPECT_EQ(m().cboFileName->count(), 0);
     EXPECT_FALSE(w.iniExists());
     EXPECT_EQ(w.dialogs.lastOpenDir, w.programDir());
-    EXPECT_EQ(w.dialogs.lastFilter, "MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+    // The MIDI choice keeps its label and takes every name a MIDI file goes by.
+    EXPECT_EQ(w.dialogs.lastFilter,
+              "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav");
 
     const QByteArray folder = QFile::encodeName(music.path());
     const std::pair<QByteArray, QByteArray> picks[] = {

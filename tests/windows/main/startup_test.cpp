@@ -259,7 +259,9 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
     EXPECT_TRUE(m.sbInfo->panel(1)->alignment().testFlag(Qt::AlignRight));
     EXPECT_TRUE(m.txtFilePath->isReadOnly());
     EXPECT_EQ(m.tmrTime->interval(), 500);
-    EXPECT_EQ(m.opdFileOpen.Filter, "MIDI ﾌｧｲﾙ (*.mid)|*.mid|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+    // The MIDI choice keeps its label and takes every name a MIDI file goes by.
+    EXPECT_EQ(m.opdFileOpen.Filter,
+              "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav");
 }
 
 TEST(MainWindow, TransportGlyphsGainTheirLargePicturesBehindTheFirstPaint) {

@@ -30,6 +30,14 @@ void LibraryBackend::preloadSoundFont(int rateHz) {
     SoundFontCache::instance().service(rateHz)->preload();
 }
 
+void LibraryBackend::chooseSoundFont(const QByteArray& path) {
+    SoundFontCache::instance().choose(path);
+}
+
+void LibraryBackend::changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) {
+    SoundFontCache::instance().change(path, rateHz, std::move(done));
+}
+
 void LibraryBackend::prepareMidi(const QByteArray& path, int rateHz) {
     SoundFontCache::instance().service(rateHz)->prepare(path);
 }

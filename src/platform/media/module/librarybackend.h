@@ -14,6 +14,8 @@ class LibraryBackend final : public AudioBackend {
     std::unique_ptr<Device> openWave(UniqueFd file, int rateHz) override;
     std::unique_ptr<AudioOutput> makeSystemOutput() override;
     void preloadSoundFont(int rateHz) override;
+    void chooseSoundFont(const QByteArray& path) override;
+    void changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) override;
     void prepareMidi(const QByteArray& path, int rateHz) override;
     SynthChannelState synthChannelState(int rateHz, int channel) override;
 };

@@ -1,6 +1,8 @@
 #include "platform/media/module/soundfontcache.h"
 
+#include "platform/error.h"
 #include "platform/media/module/synthservice.h"
+#include "platform/media/soundfontfile.h"
 
 #include <fluidsynth.h>
 
@@ -11,9 +13,20 @@ SoundFontCache& SoundFontCache::instance() {
     return cache;
 }
 
-const SoundFontCache::SoundFont& SoundFontCache::soundFont() {
+SoundFontCache::~SoundFontCache() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (loader_.joinable()) {
+        loader_.join();
+    }
+}
+
+SoundFontCache::SoundFont SoundFontCache::defaultSoundFont() {
     static const SoundFont font = [] {
-        const QByteArray override = qgetenv("TUNELET_SOUNDFONT");
+        const QByteArray override = qgetenv(kSoundFontVariable);
         if (!override.isNull()) {
             return SoundFont{override, true};
         }
@@ -35,13 +48,75 @@ const SoundFontCache::SoundFont& SoundFontCache::soundFont() {
 }
 
 std::shared_ptr<SynthService> SoundFontCache::service(int sampleRateHz) {
-    const SoundFont& font = soundFont();
     const std::lock_guard lock(mutex_);
+    if (!chosen_) {
+        chosen_ = defaultSoundFont();
+    }
     std::shared_ptr<SynthService>& service = services_[sampleRateHz];
     if (!service) {
-        service = std::make_shared<SynthService>(font.path, sampleRateHz, font.fromUser);
+        service = std::make_shared<SynthService>(chosen_->path, sampleRateHz, chosen_->fromUser);
     }
     return service;
+}
+
+void SoundFontCache::choose(const QByteArray& path) {
+    const SoundFont font = path.isEmpty() ? defaultSoundFont() : SoundFont{path, true};
+    std::map<int, std::shared_ptr<SynthService>> dropped;
+    const std::lock_guard lock(mutex_);
+    if (chosen_ && chosen_->path == font.path && chosen_->fromUser == font.fromUser) {
+        return;
+    }
+    chosen_ = font;
+    dropped.swap(services_);
+}
+
+void SoundFontCache::change(const QByteArray& path, int sampleRateHz, Done done) {
+    {
+        const std::lock_guard lock(mutex_);
+        change_ = Change{path, sampleRateHz, std::move(done)};
+        if (!loader_.joinable()) {
+            loader_ = std::thread([this] { load(); });
+        }
+    }
+    wake_.notify_all();
+}
+
+void SoundFontCache::load() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || change_; });
+        if (quit_) {
+            return;
+        }
+        Change asked = std::move(*change_);
+        change_.reset();
+        lock.unlock();
+
+        std::optional<QString> error;
+        auto fresh = std::make_shared<SynthService>(asked.path, asked.sampleRateHz, true);
+        try {
+            fresh->loadedSynth();
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        // Services no longer chosen go here, not on the thread that opens files: a service ends
+        // its preparing thread as it goes.
+        std::map<int, std::shared_ptr<SynthService>> dropped;
+        lock.lock();
+        const bool overtaken = change_.has_value();
+        if (!error && !overtaken) {
+            chosen_ = SoundFont{asked.path, true};
+            dropped.swap(services_);
+            services_[asked.sampleRateHz] = fresh;
+        }
+        lock.unlock();
+        dropped.clear();
+        fresh.reset();
+        if (error || !overtaken) {
+            asked.done(error);
+        }
+        lock.lock();
+    }
 }
 
 }  // namespace tunelet::media

@@ -1,6 +1,7 @@
 #include "platform/media/module/soundfontsynth.h"
 
 #include "platform/media/messages.h"
+#include "platform/media/soundfontfile.h"
 
 #include <sys/stat.h>
 
@@ -35,9 +36,11 @@ void quietLibraryLog() {
 
 SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz, bool userPath)
     : sampleRateHz_(sampleRateHz) {
-    if (path.isEmpty() || !isRegularFile(path)) {
-        messages::fail(userPath ? messages::kBadSoundFont : messages::kNoSoundFont);
+    if (!userPath && (path.isEmpty() || !isRegularFile(path))) {
+        messages::fail(messages::kNoSoundFont);
     }
+    // Before FluidSynth reads it: a file that only claims to be one must not cost more than this.
+    checkSoundFontFile(path);
     quietLibraryLog();
     settings_.reset(new_fluid_settings());
     if (!settings_) {
@@ -57,7 +60,7 @@ SoundFontSynth::SoundFontSynth(const QByteArray& path, int sampleRateHz, bool us
     fluid_synth_set_gain(synth_.get(), gain_);
     soundFontId_ = fluid_synth_sfload(synth_.get(), path.constData(), 1);
     if (soundFontId_ == FLUID_FAILED) {
-        messages::fail(messages::kBadSoundFont);
+        failSoundFont(path, messages::kDamagedSoundFont);
     }
     fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_.get(), soundFontId_);
     fluid_sfont_iteration_start(font);

@@ -31,9 +31,9 @@ class SoundFontSynth {
         bool operator==(const Preset&) const = default;
     };
 
-    // Throws tunelet::Error: no SoundFont at path, a SoundFont that cannot be loaded, or no synth.
-    // userPath: the path came from the user (TUNELET_SOUNDFONT), so a missing file is a bad
-    // SoundFont rather than none installed.
+    // Throws tunelet::Error: no SoundFont at path, a SoundFont that cannot be loaded (the message
+    // names its file), or no synth. userPath: the path came from the user, so a missing file is
+    // a SoundFont that cannot be used rather than none installed.
     SoundFontSynth(const QByteArray& path, int sampleRateHz, bool userPath);
     ~SoundFontSynth();
     SoundFontSynth(const SoundFontSynth&) = delete;
