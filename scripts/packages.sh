@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
     libfluidsynth-dev libsndfile1-dev libsdl2-dev
+    qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English catalogue
 )
 # What building and checking the Debian package needs (scripts/package.sh).
 PACKAGE_TOOLS=(debhelper dpkg-dev lintian)
@@ -26,6 +27,7 @@ TEST_PACKAGES=(
     libebur128-dev           # loudness and true peak in the sound's tests and benchmarks
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
+    at-spi2-core             # the accessibility bus a screen reader listens on
     libfuse3-dev fuse3       # a test's file system that stops answering
     xdg-utils file           # the install test opens a file with xdg-open's generic fallback
     openbox xdotool x11-utils  # the place test runs under a real window manager

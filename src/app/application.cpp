@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLocale>
 
 #include <cstdio>
 #include <memory>
@@ -64,16 +65,19 @@ bool printed(FILE* stream, const QString& text) {
 int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& afterShow) {
     // Answered before Qt starts: no window, no display needed, nothing handed to a running copy.
     CommandLine commandLine = parseCommandLine(argc, argv, platform::currentDir());
-    switch (commandLine.action) {
-        case CommandLine::Action::Help:
+    if (commandLine.action != CommandLine::Action::Run) {
+        // Qt's core alone, for the texts in the user's language.
+        int coreArgc = 1;
+        const QCoreApplication core(coreArgc, argv);
+        installTranslations(QCoreApplication::instance(), languageOf(QLocale::system()));
+        if (commandLine.action == CommandLine::Action::Help) {
             return printed(stdout, usageText()) ? 0 : 1;
-        case CommandLine::Action::Version:
+        }
+        if (commandLine.action == CommandLine::Action::Version) {
             return printed(stdout, versionText()) ? 0 : 1;
-        case CommandLine::Action::Error:
-            printed(stderr, errorText(commandLine));
-            return 2;
-        case CommandLine::Action::Run:
-            break;
+        }
+        printed(stderr, errorText(commandLine));
+        return 2;
     }
     const QList<QByteArray>& files = commandLine.files;
 
@@ -100,7 +104,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     if (!files.isEmpty() && FileHandOver::handToRunningCopy(handed)) {
         return 0;
     }
-    installQtTranslations(app);
+    installTranslations(&app, languageOf(QLocale::system()));
     SignalRelay signalRelay;
     platform::QtDialogs dialogs;
     try {

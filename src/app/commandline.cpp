@@ -9,7 +9,6 @@ namespace tunelet {
 
 namespace {
 
-constexpr auto kContext = "tunelet::CommandLine";
 constexpr std::string_view kSoundFont = "--soundfont";
 constexpr std::string_view kSoundFontIs = "--soundfont=";
 
@@ -118,7 +117,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const QByteArray
 
 QString usageText() {
     return QCoreApplication::translate(
-        kContext,
+        "tunelet::CommandLine",
         "使い方: tunelet [オプション] [--] [ファイル...]\n"
         "\n"
         "MIDI と WAV のファイルを再生します。オプションの後に並べたファイルは\n"
@@ -141,17 +140,19 @@ QString errorText(const CommandLine& commandLine) {
     QString what;
     switch (commandLine.error) {
         case CommandLine::Error::MissingValue:
-            what = QCoreApplication::translate(kContext, "オプション %1 には値が必要です")
+            what = QCoreApplication::translate("tunelet::CommandLine",
+                                               "オプション %1 には値が必要です")
                        .arg(argument);
             break;
         case CommandLine::Error::UnknownOption:
         case CommandLine::Error::None:
-            what = QCoreApplication::translate(kContext, "不明なオプション %1").arg(argument);
+            what = QCoreApplication::translate("tunelet::CommandLine", "不明なオプション %1")
+                       .arg(argument);
             break;
     }
     return QStringLiteral("tunelet: %1\n%2\n")
-        .arg(what,
-             QCoreApplication::translate(kContext, "使い方は tunelet --help で表示されます。"));
+        .arg(what, QCoreApplication::translate("tunelet::CommandLine",
+                                               "使い方は tunelet --help で表示されます。"));
 }
 
 }  // namespace tunelet

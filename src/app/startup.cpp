@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
+#include <utility>
 
 namespace tunelet {
 
@@ -35,14 +37,29 @@ void forgetPlatformRequest() {
     qunsetenv(kPlatformVariable);
 }
 
-bool installQtTranslations(QCoreApplication& app) {
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_ja"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+Language languageOf(const QLocale& locale) {
+    const QString first = locale.uiLanguages().value(0);
+    if (first.isEmpty() || first == QLatin1String("C") || first == QLatin1String("POSIX") ||
+        first == QLatin1String("ja") || first.startsWith(QLatin1String("ja-")) ||
+        first.startsWith(QLatin1String("ja_"))) {
+        return Language::Japanese;
+    }
+    return Language::English;
+}
+
+bool installTranslations(QObject* owner, Language language) {
+    // The window's source texts are Japanese: only English needs the program's catalogue, and
+    // under English Qt's own texts need none.
+    const auto [name, folder] =
+        language == Language::English
+            ? std::pair{QStringLiteral("tunelet_en"), QStringLiteral(":/i18n")}
+            : std::pair{QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    auto translator = std::make_unique<QTranslator>(owner);
+    if (!translator->load(name, folder)) {
         return false;
     }
-    QCoreApplication::installTranslator(translator.get());
-    translator.release()->setParent(&app);
+    QCoreApplication::installTranslator(translator.release());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-class QCoreApplication;
+class QLocale;
+class QObject;
 
 namespace tunelet {
 
@@ -14,8 +15,17 @@ bool prepareEnvironment();
 // (the volume control) choose their own.
 void forgetPlatformRequest();
 
-// Qt's own texts (the file dialog, Yes and No, OK and Cancel) in Japanese like the window.
-// Returns false when Qt's Japanese translation is not installed; Qt's texts then stay English.
-bool installQtTranslations(QCoreApplication& app);
+// The language of the window and of Qt's own texts.
+enum class Language { Japanese, English };
+
+// Japanese under a Japanese locale and under C/POSIX (the source texts), English under any other.
+// The locale's first language for messages decides: LANGUAGE, else LC_ALL, LC_MESSAGES or LANG,
+// as Qt reads them into QLocale::system().
+Language languageOf(const QLocale& locale);
+
+// The program's texts and Qt's own (the file dialog, Yes and No, OK and Cancel) in language, by
+// translators owned by owner. Returns false when a catalogue cannot be loaded: Qt's Japanese may
+// not be installed, and its texts then stay English.
+bool installTranslations(QObject* owner, Language language);
 
 }  // namespace tunelet

@@ -170,6 +170,43 @@ TEST_F(ProgramCopy, HelpVersionAndAnUnknownOptionAnswerWithoutAWindow) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("setup.ini"))));
 }
 
+// The help in the desktop's language, as Qt reads it from the locale's variables.
+TEST_F(ProgramCopy, HelpSpeaksTheLocalesLanguage) {
+    const struct {
+        QStringList variables;
+        const char* says;
+    } cases[] = {
+        {{QStringLiteral("LANG=ja_JP.UTF-8")}, "使い方: tunelet"},
+        {{QStringLiteral("LANG=C")}, "使い方: tunelet"},
+        {{}, "使い方: tunelet"},
+        {{QStringLiteral("LANG=en_US.UTF-8")}, "Usage: tunelet"},
+        {{QStringLiteral("LANG=de_DE.UTF-8")}, "Usage: tunelet"},
+        {{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LANGUAGE=ja")}, "使い方: tunelet"},
+        {{QStringLiteral("LANG=ja_JP.UTF-8"), QStringLiteral("LC_ALL=en_US.UTF-8")},
+         "Usage: tunelet"},
+        {{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LC_MESSAGES=ja_JP.UTF-8")},
+         "使い方: tunelet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variables.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        for (const QString& variable : c.variables) {
+            env.insert(variable.section(QLatin1Char('='), 0, 0),
+                       variable.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(env);
+        process.start(program(), {QStringLiteral("--help")});
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput())
+                        .startsWith(QString::fromUtf8(c.says)));
+    }
+}
+
 TEST_F(ProgramCopy, AfterTwoDashesAFileMayBeginWithADash) {
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("music/tone.wav")),
                             dir.filePath(QStringLiteral("music/-x.wav"))));

@@ -34,7 +34,7 @@ void whenModalOpens(std::function<void(QWidget*)> look) {
 
 class Translations : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(installQtTranslations(*qApp)); }
+    static void SetUpTestSuite() { ASSERT_TRUE(installTranslations(qApp, Language::Japanese)); }
     platform::QtDialogs dialogs;
 };
 

@@ -6,9 +6,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -209,6 +211,90 @@ bool addQtMediaGlyph(QIcon& icon, QStyle::StandardPixmap glyph, int pixels) {
     }
     icon.addPixmap(QPixmap::fromImage(image));
     return true;
+}
+
+namespace {
+
+double relativeLuminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto channel = [t](double x, double y) { return x + (y - x) * t; };
+    return QColor::fromRgbF(static_cast<float>(channel(a.redF(), b.redF())),
+                            static_cast<float>(channel(a.greenF(), b.greenF())),
+                            static_cast<float>(channel(a.blueF(), b.blueF())));
+}
+
+QPixmap tinted(const QPixmap& shape, const QColor& ink) {
+    QImage image = shape.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), ink);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+// A one-colour picture's colour: that of its most opaque pixel.
+QColor inkOf(const QPixmap& picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb ink = qRgba(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > qAlpha(ink)) {
+                ink = p;
+            }
+        }
+    }
+    return QColor::fromRgb(qRed(ink), qGreen(ink), qBlue(ink));
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor disabledGlyphInk(const QColor& ink, const QColor& face) {
+    // On the way from the ink to the face, the point as far in contrast from either.
+    double low = 0.0;
+    double high = 1.0;
+    for (int i = 0; i < 24; ++i) {
+        const double t = (low + high) / 2;
+        const QColor c = mixed(ink, face, t);
+        (contrastRatio(ink, c) < contrastRatio(c, face) ? low : high) = t;
+    }
+    return mixed(ink, face, low);
+}
+
+QIcon inkedGlyph(const QIcon& glyph, const QPalette& palette) {
+    const QList<QSize> sizes = glyph.availableSizes();
+    if (sizes.isEmpty()) {
+        return glyph;
+    }
+    const QColor face = palette.color(QPalette::Active, QPalette::Button);
+    const QColor own = inkOf(glyph.pixmap(sizes.first(), 1.0));
+    // As easy to read as text, or the button's own ink.
+    const bool ownReads = contrastRatio(own, face) >= 4.5;
+    const QColor ink = ownReads ? own : palette.color(QPalette::Active, QPalette::ButtonText);
+    const QColor dim = disabledGlyphInk(ink, face);
+    QIcon inked;
+    for (const QSize& size : sizes) {
+        const QPixmap shape = glyph.pixmap(size, 1.0);
+        inked.addPixmap(ownReads ? shape : tinted(shape, ink), QIcon::Normal);
+        inked.addPixmap(tinted(shape, dim), QIcon::Disabled);
+    }
+    return inked;
 }
 
 bool iconThemeMayHoldMediaGlyphs() {

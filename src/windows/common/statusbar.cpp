@@ -1,6 +1,6 @@
 #include "windows/common/statusbar.h"
 
-#include <QLabel>
+#include <QAccessible>
 #include <QPalette>
 
 namespace tunelet {
@@ -17,7 +17,7 @@ StatusBar::StatusBar(const std::array<PanelSpec, kPanels>& panels, QWidget* pare
     setFocusPolicy(Qt::NoFocus);
     int left = 0;
     for (size_t i = 0; i < labels_.size(); ++i) {
-        auto* label = new QLabel(this);
+        auto* label = new StatusPanel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(panels[i].alignment | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
@@ -31,10 +31,15 @@ StatusBar::StatusBar(const std::array<PanelSpec, kPanels>& panels, QWidget* pare
 void StatusBar::setPanelText(int panel, const QString& text) {
     QLabel* label = labels_.at(static_cast<size_t>(panel));
     if (label->text() != text) {
+        const QString before = label->text();
         label->setText(text);
-        // The name says which panel it is; what it says now goes to screen readers as its
-        // description, announced at each change.
+        // The name says which panel it is; what it says now is its text, and its description.
+        // A status line's text change is what screen readers speak.
         label->setAccessibleDescription(text);
+        if (QAccessible::isActive()) {
+            QAccessibleTextUpdateEvent changed(label, 0, before, text);
+            QAccessible::updateAccessibility(&changed);
+        }
     }
     emit panelTextSet(panel, text);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
 
 #include <array>
 
-class QLabel;
-
 namespace tunelet {
+
+// One panel of a status bar: to screen readers a status line, whose text changes they hear.
+class StatusPanel : public QLabel {
+    Q_OBJECT
+  public:
+    using QLabel::QLabel;
+};
 
 // A status bar of fixed panels that only shows text: it never reacts to the mouse or keys.
 class StatusBar : public QWidget {

@@ -4,8 +4,9 @@
 
 namespace tunelet {
 
-// A horizontal slider whose userMoved signal comes only from the user's moves (drag, click,
-// keys, wheel), never from positions or ranges set in code, so a timer tick never seeks.
+// A horizontal slider in milliseconds whose userMoved signal comes only from the user's moves
+// (drag, click, keys, wheel), never from positions or ranges set in code, so a timer tick never
+// seeks. The keys move it by whole seconds: 1 s an arrow, 5 s a page, Home and End to the ends.
 class TrackBar : public QSlider {
     Q_OBJECT
   public:
@@ -13,6 +14,9 @@ class TrackBar : public QSlider {
 
     void setPosition(int position);
     void setMax(int maximum);
+
+    // The position and the length as times, "1:23 / 3:00", as screen readers say the value.
+    [[nodiscard]] QString timeText() const;
 
   signals:
     void userMoved();

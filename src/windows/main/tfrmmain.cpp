@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediaplayer.h"
+#include "windows/common/accessibles.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
 #include "windows/common/mediaglyphs.h"
@@ -136,6 +137,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(windowFont());
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    installAccessibles();
     buildControls();
     buildPopupMenu();
     trackList_ = TrackList(cboFileName, [this] { buildFileList(); });
@@ -160,13 +162,15 @@ void TfrmMain::buildControls() {
     Label1 = makeCaptionLabel(this, tr("ﾌｧｲﾙの名前"));
     Label2 = makeCaptionLabel(this, tr("ﾌｧｲﾙの場所"));
 
-    cboFileName = new QComboBox(this);
-    cboFileName->setAccessibleName(tr("ﾌｧｲﾙの名前"));
+    cboFileName = new LabelledComboBox(this);
+    cboFileName->setAccessibleName(Label1->text());
+    Label1->setBuddy(cboFileName);
 
     txtFilePath = new QLineEdit(this);
     txtFilePath->setReadOnly(true);
     txtFilePath->setCursor(Qt::ArrowCursor);
-    txtFilePath->setAccessibleName(tr("ﾌｧｲﾙの場所"));
+    txtFilePath->setAccessibleName(Label2->text());
+    Label2->setBuddy(txtFilePath);
 
     tkbPosition = new TrackBar(this);
     tkbPosition->setAccessibleName(tr("再生位置"));
@@ -249,6 +253,7 @@ void TfrmMain::showGlyphs(bool askStyle) {
             icon = style()->standardIcon(glyph);
         } else {
             largeLater = largeLater || !scaled;
+            icon = inkedGlyph(icon, button->palette());
         }
         button->setIcon(icon);
     }
@@ -260,9 +265,8 @@ void TfrmMain::showGlyphs(bool askStyle) {
         [this, glyphs] {
             for (const auto& [button, glyph] : glyphs) {
                 QIcon icon = button->icon();
-                if (!addQtMediaGlyph(icon, glyph, 32)) {
-                    icon = style()->standardIcon(glyph);
-                }
+                icon = addQtMediaGlyph(icon, glyph, 32) ? inkedGlyph(icon, button->palette())
+                                                        : style()->standardIcon(glyph);
                 button->setIcon(icon);
             }
         },

@@ -16,7 +16,8 @@ namespace tunelet {
 namespace {
 
 QString playingText(const QString& displayName) {
-    return QStringLiteral(" ") + displayName + TfrmMain::tr(" を再生中････");
+    //: %1 is the track's display name.
+    return TfrmMain::tr(" %1 を再生中････").arg(displayName);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "windows/setup/tfrmsetup.h"
 
 #include "windows/about/tfrmabout.h"
+#include "windows/common/accessibles.h"
 #include "windows/common/guard.h"
 #include "windows/common/windowstyle.h"
 #include "windows/main/tfrmmain.h"
@@ -40,6 +41,7 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
       frmMain_(frmMain),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmSetup"));
+    installAccessibles();
     setWindowTitle(tr("Tunelet <SETUP>"));
     setWindowIcon(programIcon());
     setFont(windowFont());
@@ -63,7 +65,7 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
     // With the focus, About takes Enter; elsewhere Enter presses OK.
     cmdAbout->setAutoDefault(true);
     cmdAbout->setAccessibleName(tr("About"));
-    dcbFind = new QComboBox(this);
+    dcbFind = new LabelledComboBox(this);
     dcbFind->setAccessibleName(tr("検索するドライブ"));
     chkAutoFind = makeCheckBox(this, tr("起動したら自動的に検索する"));
     chkAutoPlay = makeCheckBox(this, tr("起動と同時に再生する"));

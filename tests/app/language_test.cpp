@@ -1,0 +1,240 @@
+// The windows speak the desktop's language: Japanese (the source texts) under a Japanese locale and
+// under C, English under any other; Qt's own boxes follow.
+#include "app/startup.h"
+#include "platform/qtdialogs.h"
+#include "support/windowfixture.h"
+#include "windows/common/statusbar.h"
+#include "windows/common/trackbar.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tunelet {
+namespace {
+
+// The catalogues of one language, installed while this lives.
+class InLanguage {
+  public:
+    explicit InLanguage(Language language) : owner_(std::make_unique<QObject>()) {
+        EXPECT_TRUE(installTranslations(owner_.get(), language));
+    }
+
+  private:
+    std::unique_ptr<QObject> owner_;  // a translator leaves the application as it goes
+};
+
+TEST(Language, JapaneseUnderJapaneseAndCEnglishUnderAnyOther) {
+    const struct {
+        const char* locale;
+        Language expected;
+    } cases[] = {
+        {"ja_JP", Language::Japanese}, {"ja", Language::Japanese},   {"C", Language::Japanese},
+        {"en_US", Language::English},  {"en_GB", Language::English}, {"de_DE", Language::English},
+        {"zh_CN", Language::English},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(languageOf(QLocale(QString::fromLatin1(c.locale))), c.expected) << c.locale;
+    }
+}
+
+// Every text a window shows: captions, hints, menu items, what screen readers are told.
+QStringList shownTexts(testing::Windows& w) {
+    QStringList texts;
+    for (QWidget* window : {static_cast<QWidget*>(&w.main()), static_cast<QWidget*>(&w.setup()),
+                            static_cast<QWidget*>(&w.about())}) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* widget : widgets) {
+            texts << widget->windowTitle() << widget->toolTip() << widget->accessibleName()
+                  << widget->accessibleDescription();
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                texts << label->text();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                texts << button->text();
+            } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+                texts << group->title();
+            }
+        }
+    }
+    for (QAction* item : w.main().PopupMenu1->actions()) {
+        texts << item->text();
+    }
+    texts << w.main().opdFileOpen.Filter;
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The texts the Parts give in English in both languages: the command buttons' captions, the
+// program's name and version, and what is named after them.
+bool englishByDesign(const QString& text) {
+    static const QRegularExpression english(QStringLiteral(
+        "^(&?(Find|Open|Clear|Setup|Exit|OK|About)|Tunelet( <SETUP>| <ABOUT>)?|Version 1\\.5|"
+        "Status \\d|C|R|A| )$"));
+    return english.match(text).hasMatch();
+}
+
+bool hasJapanese(const QString& text) {
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return japanese.match(text).hasMatch();
+}
+
+struct Shown {
+    const char* what;
+    QString (*text)(testing::Windows&);
+    const char* japanese;
+    const char* english;
+};
+
+const Shown kShown[] = {
+    {"main: first label", [](testing::Windows& w) { return w.main().Label1->text(); }, "ﾌｧｲﾙの名前",
+     "File name"},
+    {"main: second label", [](testing::Windows& w) { return w.main().Label2->text(); },
+     "ﾌｧｲﾙの場所", "Folder"},
+    {"main: Play's hint", [](testing::Windows& w) { return w.main().cmdPlay->toolTip(); }, "再生",
+     "Play"},
+    {"main: Back's hint", [](testing::Windows& w) { return w.main().cmdBack->toolTip(); }, "前の曲",
+     "Previous song"},
+    {"main: Clear's hint", [](testing::Windows& w) { return w.main().cmdClear->toolTip(); },
+     "曲リストの初期化", "Clear the song list"},
+    {"main: Find's caption", [](testing::Windows& w) { return w.main().cmdFind->text(); }, "&Find",
+     "&Find"},
+    {"menu: repeat all", [](testing::Windows& w) { return w.main().cmdAllRepeat->text(); },
+     "全曲ﾘﾋﾟｰﾄ再生 (&A)", "Repeat &all songs"},
+    {"menu: volume", [](testing::Windows& w) { return w.main().cmdVolume->text(); },
+     "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)", "&Volume control"},
+    {"open dialog's filter", [](testing::Windows& w) { return w.main().opdFileOpen.Filter; },
+     "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav",
+     "MIDI files (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV files (*.wav)|*.wav"},
+    {"setup: drive label", [](testing::Windows& w) { return w.setup().Label1->text(); },
+     "検索するドライブ ：", "Drive to search:"},
+    {"setup: auto find", [](testing::Windows& w) { return w.setup().chkAutoFind->text(); },
+     "起動したら自動的に検索する", "Find files at start-up"},
+    {"setup: file types", [](testing::Windows& w) { return w.setup().rgpFileType->title(); },
+     "ﾌｧｲﾙの検索", "Find files"},
+    {"about: invitation", [](testing::Windows& w) { return w.about().Label2->text(); },
+     "ご意見･ご感想をこちらまでお願いします", "Please send your comments to"},
+};
+
+class WindowTexts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowTexts, EveryWindowSpeaksTheLocalesLanguage) {
+    const Language language = languageOf(QLocale(QString::fromLatin1(GetParam())));
+    const bool english = language == Language::English;
+    const InLanguage catalogues(language);
+    testing::Windows w;
+    w.show();
+    w.setup().show();
+    w.about().show();
+    for (const Shown& s : kShown) {
+        EXPECT_EQ(s.text(w), QString::fromUtf8(english ? s.english : s.japanese)) << s.what;
+    }
+
+    // What changes as the player works: the panel while a track plays, a message box.
+    QTemporaryDir music;
+    w.listWav(music.path(), QStringLiteral("Tone.wav"), 1000);
+    w.main().cmdPlay->click();
+    EXPECT_EQ(w.panel(0),
+              english ? QStringLiteral(" Playing Tone…") : QString::fromUtf8(" Tone を再生中････"));
+    EXPECT_EQ(w.main().tkbPosition->toolTip(), w.panel(0));
+    w.dialogs.inputAnswers.push_back(QString());
+    w.main().cmdChangeName->trigger();
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Message).value(0),
+              english ? QStringLiteral("Please type a new name")
+                      : QString::fromUtf8("新しい曲名を記入してください"));
+
+    for (const QString& text : shownTexts(w)) {
+        // The listed file's own names are in no language of ours.
+        if (text == QLatin1String("Tone") || text == music.path()) {
+            continue;
+        }
+        if (english) {
+            EXPECT_FALSE(hasJapanese(text)) << text.toStdString();
+        } else if (!englishByDesign(text)) {
+            EXPECT_TRUE(hasJapanese(text)) << text.toStdString();
+        }
+    }
+    w.about().close();
+    w.setup().close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WindowTexts, ::testing::Values("ja_JP", "C", "en_US"));
+
+// Every caption of a fixed size holds its whole text.
+TEST_P(WindowTexts, EveryCaptionFitsItsPlace) {
+    const InLanguage catalogues(languageOf(QLocale(QString::fromLatin1(GetParam()))));
+    testing::Windows w;
+    w.show();
+    w.setup().show();
+    w.about().show();
+    for (QWidget* window : {static_cast<QWidget*>(&w.main()), static_cast<QWidget*>(&w.setup()),
+                            static_cast<QWidget*>(&w.about())}) {
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            QString text;
+            int room = 0;
+            if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
+                text = label->text();
+                room = label->contentsRect().width();
+            } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+                text = static_cast<QAbstractButton*>(widget)->text();
+                // The box's own size hint holds its mark, its spacing and its text.
+                room = widget->width() - widget->sizeHint().width() +
+                       widget->fontMetrics().horizontalAdvance(QString(text).remove(u'&'));
+            } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+                text = group->title();
+                room = group->width();
+            } else {
+                continue;
+            }
+            if (!text.isEmpty() && widget->parentWidget() != w.main().sbInfo) {
+                EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString(text).remove(u'&')), room)
+                    << text.toStdString();
+            }
+        }
+    }
+    w.about().close();
+    w.setup().close();
+}
+
+// Qt's own boxes: Japanese with the window's Japanese, Qt's own English with its English.
+TEST_P(WindowTexts, QtsOwnBoxesFollow) {
+    const Language language = languageOf(QLocale(QString::fromLatin1(GetParam())));
+    const InLanguage catalogues(language);
+    QStringList buttons;
+    QTimer::singleShot(0, qApp, [&buttons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    platform::QtDialogs dialogs;
+    dialogs.askYesNo(QStringLiteral("?"), QStringLiteral("Tunelet"));
+    buttons.sort();
+    EXPECT_EQ(buttons,
+              language == Language::English
+                  ? QStringList({QStringLiteral("&No"), QStringLiteral("&Yes")})
+                  : QStringList({QString::fromUtf8("いいえ(&N)"), QString::fromUtf8("はい(&Y)")}));
+}
+
+}  // namespace
+}  // namespace tunelet
