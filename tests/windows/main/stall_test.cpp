@@ -48,8 +48,8 @@ class StallingFs {
         static fuse_operations ops = makeOps();
         char arg0[] = "stallfs";
         char* argv[] = {arg0, nullptr};
-        fuse_args args = FUSE_ARGS_INIT(1, argv);
-        fuse_ = fuse_new(&args, &ops, sizeof ops, this);
+        args_ = FUSE_ARGS_INIT(1, argv);
+        fuse_ = fuse_new(&args_, &ops, sizeof ops, this);
         if (fuse_ == nullptr) {
             return;
         }
@@ -61,14 +61,15 @@ class StallingFs {
         loop_ = std::thread([this] { fuse_loop_mt(fuse_, 0); });
     }
     ~StallingFs() {
-        if (fuse_ == nullptr) {
-            return;
+        if (fuse_ != nullptr) {
+            release();
+            fuse_exit(fuse_);
+            fuse_unmount(fuse_);
+            loop_.join();
+            fuse_destroy(fuse_);
         }
-        release();
-        fuse_exit(fuse_);
-        fuse_unmount(fuse_);
-        loop_.join();
-        fuse_destroy(fuse_);
+        // The library replaces the arguments with copies of its own while it parses them.
+        fuse_opt_free_args(&args_);
     }
     StallingFs(const StallingFs&) = delete;
     StallingFs& operator=(const StallingFs&) = delete;
@@ -123,6 +124,7 @@ class StallingFs {
     }
 
     QByteArray mountPoint_;
+    fuse_args args_{};
     fuse* fuse_ = nullptr;
     std::thread loop_;
     std::mutex mutex_;
