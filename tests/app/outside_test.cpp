@@ -5,6 +5,7 @@
 // application and opens the delete question over a playing track by itself.
 #include "app/application.h"
 #include "support/media_fixtures.h"
+#include "support/privatebus.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QApplication>
@@ -86,29 +87,7 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-// A session bus of the test's own.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(kPatienceMs) && daemon_.waitForReadyRead(kPatienceMs)) {
-            address_ = daemon_.readLine().trimmed();
-        }
-    }
-    ~PrivateBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished(kPatienceMs);
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-    [[nodiscard]] const QByteArray& address() const { return address_; }
-
-  private:
-    QProcess daemon_;
-    QByteArray address_;
-};
+using testing::PrivateBus;
 
 class Outside : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 // shows from outside that a copy plays.
 #include "platform/inifile.h"
 #include "support/media_fixtures.h"
+#include "support/privatebus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -218,30 +219,7 @@ TEST_F(ProgramCopy, AfterTwoDashesAFileMayBeginWithADash) {
     endWith(*process, SIGTERM);
 }
 
-// A session bus of the test's own.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(kPatienceMs) && daemon_.waitForReadyRead(kPatienceMs)) {
-            address_ = daemon_.readLine().trimmed();
-        }
-    }
-    ~PrivateBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished(kPatienceMs);
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    [[nodiscard]] const QByteArray& address() const { return address_; }
-
-  private:
-    QProcess daemon_;
-    QByteArray address_;
-};
+using testing::PrivateBus;
 
 TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
     PrivateBus bus;
