@@ -33,7 +33,7 @@ class FileCommands : public ::testing::Test {
 
     QByteArray make(const QByteArray& name, const QByteArray& content = "x") {
         // By its bytes: a name that is not UTF-8 must not pass through a text conversion.
-        const QByteArray path = QFile::encodeName(music.path()) + '/' + name;
+        QByteArray path = QFile::encodeName(music.path()) + '/' + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())),
