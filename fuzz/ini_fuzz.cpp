@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,12 +27,8 @@ bool isPlainKey(const QByteArray& key) {
     if (key.isEmpty()) {
         return false;
     }
-    for (const char c : key) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(
+        key, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
 bool isPlainValue(const QByteArray& value) {

@@ -69,7 +69,8 @@ class ProgramCopy : public ::testing::Test {
         const int frames = 44100 * 4;
         std::vector<float> tone(static_cast<size_t>(2 * frames));
         for (size_t i = 0; i < tone.size(); ++i) {
-            tone[i] = 0.3F * std::sin(static_cast<float>(i / 2) * 0.05F);
+            const size_t frame = i / 2;  // both channels of a frame alike
+            tone[i] = 0.3F * std::sin(static_cast<float>(frame) * 0.05F);
         }
         testing::writeWav(dir.filePath(QStringLiteral("music/tone.wav")), 44100, 2, tone);
     }
