@@ -24,8 +24,6 @@ constexpr int kSniffBytes = 12;
 // Far above any real Standard MIDI File; keeps a hostile file from costing gigabytes.
 constexpr qint64 kMaxMidiBytes = 16LL * 1024 * 1024;
 constexpr std::int64_t kNsPerSecond = 1000000000;
-// How long the first reads may take before the file counts as not answering.
-constexpr std::chrono::milliseconds kAnswerPatience{1000};
 // What a decoder reads of a header, and around it, before it plays.
 constexpr qint64 kFirstBytes = 64 * 1024;
 // Readers left stuck in a file system that does not answer; past this, opens are refused at once

@@ -9,19 +9,10 @@
 namespace tunelet::media {
 
 SoundFontCache& SoundFontCache::instance() {
-    static SoundFontCache cache;
-    return cache;
-}
-
-SoundFontCache::~SoundFontCache() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_all();
-    if (loader_.joinable()) {
-        loader_.join();
-    }
+    // Never destroyed: the program's end waits for no load in progress (a large SoundFont, a disk
+    // that stalls), and the threads that would finish one are simply ended with the process.
+    static auto* cache = new SoundFontCache;
+    return *cache;
 }
 
 SoundFontCache::SoundFont SoundFontCache::defaultSoundFont() {
@@ -84,23 +75,15 @@ void SoundFontCache::change(const QByteArray& path, int sampleRateHz, Done done)
 void SoundFontCache::load() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || change_; });
-        if (quit_) {
-            return;
-        }
+        wake_.wait(lock, [this] { return change_.has_value(); });
         Change asked = std::move(*change_);
         change_.reset();
         lock.unlock();
 
         std::optional<QString> error;
         auto fresh = std::make_shared<SynthService>(asked.path, asked.sampleRateHz, true);
-        try {
-            fresh->loadedSynth();
-        } catch (const Error& e) {
-            error = e.message();
-        }
-        // Services no longer chosen go here, not on the thread that opens files: a service ends
-        // its preparing thread as it goes.
+        error = fresh->awaitLoad();
+        // Services no longer chosen go here rather than on the thread that opens files.
         std::map<int, std::shared_ptr<SynthService>> dropped;
         lock.lock();
         const bool overtaken = change_.has_value();

@@ -28,7 +28,7 @@ class SoundFontCache {
     using Done = std::function<void(const std::optional<QString>& error)>;
 
     static SoundFontCache& instance();
-    ~SoundFontCache();
+    ~SoundFontCache() = delete;
     SoundFontCache(const SoundFontCache&) = delete;
     SoundFontCache& operator=(const SoundFontCache&) = delete;
 
@@ -63,8 +63,7 @@ class SoundFontCache {
 
     std::condition_variable wake_;
     std::optional<Change> change_;  // the latest change not yet taken by the loader
-    bool quit_ = false;
-    std::thread loader_;  // started at the first change; sleeps until the next
+    std::thread loader_;            // started at the first change; sleeps until the next
 };
 
 }  // namespace tunelet::media
