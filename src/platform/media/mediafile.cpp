@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tunelet::media {
 
@@ -132,7 +133,7 @@ MediaFile MediaFile::openAnswering(const QByteArray& path) {
             return;  // nobody waits any more: the file closes here
         }
         answer->file = std::move(file);
-        answer->error = error;
+        answer->error = std::move(error);
         answer->done = true;
         answer->answered.notify_one();
     }).detach();
@@ -142,8 +143,9 @@ MediaFile MediaFile::openAnswering(const QByteArray& path) {
         stuckReaders.fetch_add(1);
         fail(messages::kNoAnswer);
     }
-    if (answer->error) {
-        std::rethrow_exception(answer->error);
+    // Taken out, so that the error is this thread's alone: the reader holds none of it.
+    if (const std::exception_ptr error = std::exchange(answer->error, nullptr)) {
+        std::rethrow_exception(error);
     }
     return std::move(*answer->file);
 }

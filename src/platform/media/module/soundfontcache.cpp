@@ -17,8 +17,9 @@ SoundFontCache& SoundFontCache::instance() {
 
 SoundFontCache::SoundFont SoundFontCache::defaultSoundFont() {
     static const SoundFont font = [] {
+        // Set but empty names nothing, as for the window.
         const QByteArray override = qgetenv(kSoundFontVariable);
-        if (!override.isNull()) {
+        if (!override.isEmpty()) {
             return SoundFont{override, true};
         }
         SoundFont result;
