@@ -16,8 +16,11 @@ namespace tunelet::media {
 // What the service and its thread share; the thread holds it too, so it outlives the service
 // for as long as the thread needs it.
 struct SynthService::Shared {
-    Shared(QByteArray soundFontPath, int rateHz, bool user)
-        : path(std::move(soundFontPath)), sampleRateHz(rateHz), userPath(user) {}
+    Shared(QByteArray soundFontPath, int rateHz, bool user, Loaded onLoaded)
+        : path(std::move(soundFontPath)),
+          sampleRateHz(rateHz),
+          userPath(user),
+          firstLoaded(std::move(onLoaded)) {}
 
     enum class Load { Wanted, Loading, Done, Failed };
     struct Prepared {
@@ -43,6 +46,7 @@ struct SynthService::Shared {
     std::condition_variable wake;    // for the thread
     std::condition_variable loaded;  // for those waiting for the SoundFont
     Load state = Load::Wanted;
+    Loaded firstLoaded;
     // Set once by the thread, under the mutex; read-only from then on.
     std::unique_ptr<LoadedSoundFont> font;
     QString error;  // why the last load failed
@@ -58,8 +62,9 @@ struct SynthService::Shared {
     std::vector<std::pair<std::shared_ptr<MidiLink>, std::unique_ptr<SoundFontSynth>>> synths;
 };
 
-SynthService::SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath)
-    : shared_(std::make_shared<Shared>(std::move(soundFontPath), sampleRateHz, userPath)) {
+SynthService::SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath, Loaded loaded)
+    : shared_(std::make_shared<Shared>(std::move(soundFontPath), sampleRateHz, userPath,
+                                       std::move(loaded))) {
     std::thread([shared = shared_] { shared->run(); }).detach();
 }
 
@@ -99,17 +104,6 @@ const LoadedSoundFont& SynthService::loadedFont() {
         throw Error(shared_->error);
     }
     return *shared_->font;
-}
-
-std::optional<QString> SynthService::awaitLoad() {
-    std::unique_lock lock(shared_->mutex);
-    shared_->loaded.wait(lock, [this] {
-        return shared_->state == Shared::Load::Done || shared_->state == Shared::Load::Failed;
-    });
-    if (shared_->state == Shared::Load::Failed) {
-        return shared_->error;
-    }
-    return std::nullopt;
 }
 
 std::shared_ptr<const MidiScore> SynthService::Shared::scoreOf(const MediaFile& file) {
@@ -168,14 +162,21 @@ void SynthService::Shared::load(std::unique_lock<std::mutex>& lock) {
         why = e.message();
     }
     lock.lock();
+    std::optional<QString> outcome;
     if (loadedFont) {
         font = std::move(loadedFont);
         state = Load::Done;
     } else {
         error = why;
+        outcome = why;
         state = Load::Failed;
     }
     loaded.notify_all();
+    if (const Loaded told = std::exchange(firstLoaded, {})) {
+        lock.unlock();
+        told(outcome);
+        lock.lock();
+    }
 }
 
 void SynthService::Shared::run() {

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,8 +32,12 @@ struct MidiLink;
 // that stalls) finishes on that thread, which then lets go of everything.
 class SynthService : public std::enable_shared_from_this<SynthService> {
   public:
-    // Starts loading the SoundFont at once.
-    SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath);
+    // nullopt once loaded, else why the SoundFont cannot be used.
+    using Loaded = std::function<void(const std::optional<QString>& error)>;
+
+    // Starts loading the SoundFont at once; loaded, when given, is called on the service's thread
+    // when the first load has ended, with no lock of the service held.
+    SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath, Loaded loaded = {});
     ~SynthService();
     SynthService(const SynthService&) = delete;
     SynthService& operator=(const SynthService&) = delete;
@@ -43,9 +48,6 @@ class SynthService : public std::enable_shared_from_this<SynthService> {
     // tunelet::Error when it cannot be used or has not answered by then (a later call waits
     // again, or tries again after a failure).
     const LoadedSoundFont& loadedFont();
-    // Waits for the SoundFont without bound, for a thread of its own: nullopt once loaded, else
-    // why it cannot be used.
-    std::optional<QString> awaitLoad();
     // The device for an open MIDI file; throws tunelet::Error (no SoundFont, not playable).
     std::unique_ptr<Device> open(MediaFile& file);
     // Reads, parses and, while no MIDI file holds the SoundFont, pins the file at path. Never
