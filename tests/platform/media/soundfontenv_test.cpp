@@ -1,4 +1,5 @@
-// Runs with TUNELET_SOUNDFONT naming a file that does not exist (set where the test is added).
+// Runs twice (set where the test is added): with TUNELET_SOUNDFONT naming a file that does not
+// exist, and with it set but empty.
 #include "platform/error.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
@@ -22,7 +23,9 @@ using testing::peak;
 
 TEST(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStillPlays) {
     const QByteArray named = qgetenv("TUNELET_SOUNDFONT");
-    ASSERT_FALSE(named.isEmpty());
+    if (named.isEmpty()) {
+        GTEST_SKIP() << "the variable names no file in this run";
+    }
     // The message names the file, and says why it cannot be used.
     const QString bad = soundFontFailure(named, messages::kFileNotFound);
     QTemporaryDir dir;
@@ -56,6 +59,25 @@ TEST(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStill
     // Read again, the variable would now give the system's SoundFont.
     qunsetenv("TUNELET_SOUNDFONT");
     EXPECT_EQ(openMidi(), bad);
+}
+
+TEST(SoundFontEnvironment, SetButEmptyNamesNoSoundFont) {
+    if (qEnvironmentVariableIsEmpty("TUNELET_SOUNDFONT") !=
+        qEnvironmentVariableIsSet("TUNELET_SOUNDFONT")) {
+        GTEST_SKIP() << "the variable is not set empty in this run";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto output = std::make_unique<ManualClockOutput>();
+    ManualClockOutput* clock = output.get();
+    MediaPlayer player(std::move(output));
+    testing::writeBytes(dir.filePath("a.mid"),
+                        midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()}));
+    player.setFileName(QFile::encodeName(dir.filePath("a.mid")));
+    player.open();  // the system's SoundFont, not one named ""
+    player.play();
+    clock->advance(300);
+    EXPECT_GT(peak(clock->samples(), 0, frameAt(300)), 1e-3F);
 }
 
 }  // namespace
