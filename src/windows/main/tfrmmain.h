@@ -284,8 +284,6 @@ class TfrmMain : public QWidget {
     void offerSoundFont(const QByteArray& path);
     void soundFontTaken(const QByteArray& path);
     [[nodiscard]] QByteArray setupIniPath() const;
-    // The folder of entry 0 as the path field shows it; empty when the list is.
-    [[nodiscard]] QString topDirectory() const;
 
     MainWindowServices services_;
     TrackList trackList_;

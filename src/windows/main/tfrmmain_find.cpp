@@ -94,7 +94,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     trackList_.Select(0);
     intNowIndex = trackList_.Selected();
     prepareSelected();
-    const QString top = topDirectory();
+    const QString top = trackList_.topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     if (intFileCount < 1) {

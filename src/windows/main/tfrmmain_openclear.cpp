@@ -17,10 +17,6 @@
 
 namespace tunelet {
 
-QString TfrmMain::topDirectory() const {
-    return trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
-}
-
 void TfrmMain::cboFileNameChange(QObject* /*Sender*/) {
     const int index = trackList_.Selected();
     if (trackList_.contains(index)) {
@@ -58,7 +54,7 @@ void TfrmMain::appendOpened(const QByteArray& path) {
     trackList_.Select(0);
     intNowIndex = trackList_.Selected();
     prepareSelected();
-    const QString top = topDirectory();
+    const QString top = trackList_.topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     cboFileName->setEnabled(true);

@@ -154,7 +154,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     // The end of the list: back to the top, stopped, unless the whole list repeats.
     showStopped();
     trackList_.Select(0);
-    const QString top = topDirectory();
+    const QString top = trackList_.topDirectory();
     txtFilePath->setText(top);
     txtFilePath->setToolTip(top);
     if (intAllRepeat == 1) {
