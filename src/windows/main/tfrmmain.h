@@ -272,6 +272,9 @@ class TfrmMain : public QWidget {
     void StartTrack();
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
     void prepareSelected();
+    // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
+    // entry 0 is also the track that plays next, read ahead.
+    void selectFirstEntry(bool playsNext);
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Lists one chosen path as Open does: notes its folder for the next Open, appends it,

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStringBuilder>
 
@@ -91,12 +90,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     intFileCount = trackList_.count();
     services_.sleepMs(kClosingPauseMs);
     sbInfo->setPanelText(0, QString());
-    trackList_.Select(0);
-    intNowIndex = trackList_.Selected();
-    prepareSelected();
-    const QString top = trackList_.topDirectory();
-    txtFilePath->setText(top);
-    txtFilePath->setToolTip(top);
+    selectFirstEntry(true);
     if (intFileCount < 1) {
         services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
         return;

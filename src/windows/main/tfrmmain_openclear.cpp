@@ -17,6 +17,17 @@
 
 namespace tunelet {
 
+void TfrmMain::selectFirstEntry(bool playsNext) {
+    trackList_.Select(0);
+    if (playsNext) {
+        intNowIndex = trackList_.Selected();
+        prepareSelected();
+    }
+    const QString top = trackList_.topDirectory();
+    txtFilePath->setText(top);
+    txtFilePath->setToolTip(top);
+}
+
 void TfrmMain::cboFileNameChange(QObject* /*Sender*/) {
     const int index = trackList_.Selected();
     if (trackList_.contains(index)) {
@@ -51,12 +62,7 @@ void TfrmMain::appendOpened(const QByteArray& path) {
         button->setEnabled(true);
     }
     intFileCount = intFileCount + 1;
-    trackList_.Select(0);
-    intNowIndex = trackList_.Selected();
-    prepareSelected();
-    const QString top = trackList_.topDirectory();
-    txtFilePath->setText(top);
-    txtFilePath->setToolTip(top);
+    selectFirstEntry(true);
     cboFileName->setEnabled(true);
 }
 
