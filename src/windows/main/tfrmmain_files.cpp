@@ -8,7 +8,6 @@
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 
