@@ -22,6 +22,10 @@ Line lineAt(const QByteArray& text, qsizetype begin) {
     if (newline >= 0) {
         line.next = newline + 1;
         line.end = newline > begin && text[newline - 1] == '\r' ? newline - 1 : newline;
+    } else if (line.end > begin && text[line.end - 1] == '\r') {
+        // A CR the file ends in is a CR LF cut short: a write that adds a line after it completes
+        // it, and what the line holds must read the same before and after.
+        --line.end;
     }
     return line;
 }

@@ -212,6 +212,15 @@ TEST_F(IniFileTest, WriteCreatesFileAndSection) {
     EXPECT_EQ(read(), "[SETUP]\nTOP=2\n");
 }
 
+TEST_F(IniFileTest, ACarriageReturnTheFileEndsInEndsItsLastLine) {
+    write("[SETUP]\nLEFT=2\r");
+    EXPECT_EQ(get("LEFT"), "2");
+    // The line end added after it completes a CR LF: the value reads as before.
+    IniFile(path()).WriteString("SETUP", "TOP", "1");
+    EXPECT_EQ(read(), "[SETUP]\nLEFT=2\r\nTOP=1\n");
+    EXPECT_EQ(get("LEFT"), "2");
+}
+
 TEST_F(IniFileTest, WriteReplacesTheFirstOfDuplicates) {
     write("[SETUP]\nTOP=1\nTOP=2\n");
     IniFile(path()).WriteString("SETUP", "top", "3");
