@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -56,6 +57,32 @@ QByteArray wavAtRate(const QDir& dir, std::uint32_t rateHz) {
     putLittleEndian32(bytes, 24, rateHz);      // sample rate
     putLittleEndian32(bytes, 28, rateHz * 2);  // byte rate
     return bytes;
+}
+
+// A FLAC file whose header leaves its length unsaid, as a stream's encoder may write it: libsndfile
+// then counts the largest number of frames there is.
+QByteArray flacOfUnknownLength(const QDir& dir) {
+    const QByteArray path = QFile::encodeName(dir.filePath("input"));
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.constData(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return {};
+    }
+    const std::vector<float> samples(800, 0.25F);
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    QFile flac(dir.filePath("input"));
+    QByteArray bytes = flac.open(QIODevice::ReadOnly) ? flac.readAll() : QByteArray();
+    // The stream information block comes first; its 36-bit sample count ends at byte 25.
+    if (bytes.size() < 26 || !bytes.startsWith("fLaC")) {
+        return {};
+    }
+    bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+    bytes.replace(22, 4, QByteArray(4, '\0'));
+    return bytesAt(dir, bytes);
 }
 
 struct BadInput {
@@ -164,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"WavCutShort",
                  [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 4410).left(2000)); },
                  nullptr},
+        BadInput{"FlacOfUnknownLength", flacOfUnknownLength, kNotPlayable},
         BadInput{"MidiWithoutTracks",
                  [](const QDir& dir) { return bytesAt(dir, midiFile(480, {})); }, kNotPlayable},
         BadInput{"MidiCutInsideAnEvent",

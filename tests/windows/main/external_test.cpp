@@ -201,6 +201,20 @@ QUrl fileUrl(const QByteArray& path) {
     return QUrl(QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
 }
 
+TEST_F(ExternalFiles, ADropTakesAFileOnThisMachineByItsFullPathOnly) {
+    const QByteArray song = wav(QStringLiteral("song.wav"), 100);
+    const QString path = QString::fromLatin1(song.toPercentEncoding("/"));
+    QMimeData data;
+    // Qt counts the last three as local files too: another machine's, a name without a folder,
+    // and an address whose host is no name at all.
+    data.setUrls(
+        {QUrl(QStringLiteral("file://") + path), QUrl(QStringLiteral("file://localhost") + path),
+         QUrl(QStringLiteral("file://elsewhere") + path), QUrl(QStringLiteral("file:song.wav")),
+         QUrl(QStringLiteral("file://%zz") + path)});
+    EXPECT_EQ(FileDrop::droppedPaths(data),
+              (QList<QByteArray>{song, song, QByteArray(), QByteArray(), QByteArray()}));
+}
+
 TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     Windows w;
     w.show();
