@@ -17,6 +17,21 @@ bool isRegularFile(const QByteArray& path) {
     return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::unique_ptr<fluid_settings_t, LoadedSoundFont::SettingsDeleter> makeSettings(int sampleRateHz) {
+    std::unique_ptr<fluid_settings_t, LoadedSoundFont::SettingsDeleter> settings(
+        new_fluid_settings());
+    if (!settings) {
+        messages::fail(messages::kSynthFailed);
+    }
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRateHz);
+    // Samples are read when a preset is pinned: a GM SoundFont is mostly presets a file never
+    // uses, and this roughly halves both load time and peak memory.
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    // One thread at a time, handed over by the engine: FluidSynth's own lock would only cost.
+    fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
+    return settings;
+}
+
 // FluidSynth reports stolen voices and the like on stderr, thousands of lines for a heavy file;
 // the player logs nothing. Errors still go through.
 void quietLibraryLog() {
@@ -37,23 +52,24 @@ LoadedSoundFont::LoadedSoundFont(const QByteArray& path, int sampleRateHz, bool 
     // Before FluidSynth reads it: a file that only claims to be one must not cost more than this.
     checkSoundFontFile(path);
     quietLibraryLog();
-    settings_.reset(new_fluid_settings());
-    if (!settings_) {
-        messages::fail(messages::kSynthFailed);
-    }
-    fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRateHz);
-    // Samples are read when a preset is pinned: a GM SoundFont is mostly presets a file never
-    // uses, and this roughly halves both load time and peak memory.
-    fluid_settings_setint(settings_.get(), "synth.dynamic-sample-loading", 1);
-    // One thread at a time, handed over by the engine: FluidSynth's own lock would only cost.
-    fluid_settings_setint(settings_.get(), "synth.threadsafe-api", 0);
-    host_.reset(new_fluid_synth(settings_.get()));
+    settings_ = makeSettings(sampleRateHz);
+    // The host only holds the SoundFont: one voice and no effects cost it a few hundred kB, where
+    // a synth that plays costs some megabytes.
+    hostSettings_ = makeSettings(sampleRateHz);
+    fluid_settings_setint(hostSettings_.get(), "synth.polyphony", 1);
+    fluid_settings_setint(hostSettings_.get(), "synth.reverb.active", 0);
+    fluid_settings_setint(hostSettings_.get(), "synth.chorus.active", 0);
+    host_.reset(new_fluid_synth(hostSettings_.get()));
     if (!host_) {
         messages::fail(messages::kSynthFailed);
     }
     fontId_ = fluid_synth_sfload(host_.get(), path.constData(), 1);
     if (fontId_ == FLUID_FAILED) {
         failSoundFont(path, messages::kDamagedSoundFont);
+    }
+    // Its channels let go of the presets the load selected: only pinned presets keep their samples.
+    for (int channel = 0; channel < fluid_synth_count_midi_channels(host_.get()); ++channel) {
+        fluid_synth_unset_program(host_.get(), channel);
     }
     font_ = fluid_synth_get_sfont_by_id(host_.get(), fontId_);
     fluid_sfont_iteration_start(font_);

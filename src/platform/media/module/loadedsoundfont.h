@@ -49,14 +49,15 @@ class LoadedSoundFont {
     // be had. It must end before the SoundFont does.
     std::unique_ptr<SoundFontSynth> makeSynth();
 
+    struct SettingsDeleter {
+        void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+    };
+
   private:
     friend class SoundFontSynth;
     static constexpr int kBanks = 129;  // 0-127 and the drum bank
     static constexpr int kPrograms = 128;
 
-    struct SettingsDeleter {
-        void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
-    };
     struct SynthDeleter {
         void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
     };
@@ -64,7 +65,8 @@ class LoadedSoundFont {
         return bank >= 0 && bank < kBanks && present_.test(bank * kPrograms + program);
     }
 
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;  // for the synths that play
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> hostSettings_;
     // Loads the SoundFont and owns it; never renders.
     std::unique_ptr<fluid_synth_t, SynthDeleter> host_;
     fluid_sfont_t* font_ = nullptr;  // the host's
