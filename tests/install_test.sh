@@ -59,7 +59,13 @@ grep -qxF "Exec=\"$quoted/bin/tunelet\" %F" "$quoted/share/applications/$app.des
 grep -qxF "Exec=$bare/bin/tunelet %F" "$bare/share/applications/$app.desktop" ||
     fail "unexpected $(grep '^Exec=' "$bare/share/applications/$app.desktop")"
 # CMake's own list of installed files is the only thing an install may leave in the build folder.
-written=$(find "$build" -newer "$tmp/stamp" ! -name install_manifest.txt -print)
+# ctest, which runs this test, keeps its log, checkpoint and timings in Testing/Temporary while
+# it runs (under -j, as other tests end); those names there are its own.
+ctest_own="$build/Testing/Temporary"
+written=$(find "$build" -newer "$tmp/stamp" ! -name install_manifest.txt \
+    ! -path "$ctest_own" ! \( -path "$ctest_own/*" -type f \( -name 'LastTest*.log*' \
+    -o -name 'LastTestsFailed*.log*' -o -name CTestCheckpoint.txt -o -name CTestCostData.txt \) \) \
+    -print)
 [[ -z $written ]] || fail "installing wrote into the build folder: $written"
 prefix=$bare
 
