@@ -4,6 +4,7 @@
 #include "platform/inifile.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
+#include "support/testmounts.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -11,6 +12,7 @@
 #include <QDBusMetaType>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace tunelet {
 namespace {
@@ -217,6 +221,58 @@ TEST_F(ProgramCopy, AfterTwoDashesAFileMayBeginWithADash) {
     ASSERT_TRUE(eventually([&] { return holdsSound(audioOf(name)); }))
         << "the file named after -- plays";
     endWith(*process, SIGTERM);
+}
+
+// Folders only, fanout to a level, levels deep below root: many to walk, quick to make.
+void makeFolders(const QByteArray& root, int fanout, int levels) {
+    if (levels == 0) {
+        return;
+    }
+    for (int i = 0; i < fanout; ++i) {
+        const QByteArray folder = root + '/' + QByteArray::number(i);
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0) << folder.constData();
+        makeFolders(folder, fanout, levels - 1);
+    }
+}
+
+// Whether the process has a folder or file under folder open.
+bool opensUnder(const QProcess& process, const QString& folder) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System)) {
+        if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A logout while Find walks a large volume: the walk stops at the next folder, and the program
+// ends within the second it promises, as on Exit.
+TEST_F(ProgramCopy, ASignalDuringAFindEndsTheProgramWithinASecond) {
+    // Find searches the home folder's volume: here a tmpfs of its own.
+    testing::TestMounts mounts(QFile::encodeName(dir.path()));
+    if (!mounts.available()) {
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    }
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(mounts.tmpfs(QFile::encodeName(home)));
+    const QString tree = home + QStringLiteral("/tree");
+    ASSERT_TRUE(QDir().mkpath(tree));
+    // 8 + 64 + ... + 8^6: some 300,000 folders, a walk of seconds.
+    ASSERT_NO_FATAL_FAILURE(makeFolders(QFile::encodeName(tree), 8, 6));
+    testing::writeBytes(dir.filePath(QStringLiteral("setup.ini")),
+                        "[SETUP]\nTOP=110\nLEFT=181\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\n"
+                        "FAUTO=1\nPAUTO=0\nFRONT=0\n");
+
+    const auto process = start(QStringLiteral("find"), {}, "unix:path=/nonexistent/bus");
+    ASSERT_TRUE(eventually([&] { return opensUnder(*process, tree); }))
+        << "the Find at start-up walks the tree";
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    endWith(*process, SIGTERM);
+    // The bound the program promises, not a measure: ending takes about a tenth of it here (a
+    // quarter under AddressSanitizer), the rest of the walk, were the request passed over, seconds.
+    EXPECT_LE(sinceSignal.elapsed(), 1000);
 }
 
 using testing::PrivateBus;
