@@ -4,44 +4,31 @@
 #include "platform/inifile.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
+#include "support/programcopy.h"
 #include "support/testmounts.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csignal>
-#include <functional>
 
 #include <sys/stat.h>
 
 namespace tunelet {
 namespace {
 
-// Generous: the machine may be busy with other builds. Nothing here measures time.
-constexpr int kPatienceMs = 60000;
-
-bool eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer patience(kPatienceMs);
-    while (!condition()) {
-        if (patience.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
-}
+using testing::eventually;
+using testing::kPatienceMs;
 
 // Float samples of SDL's disk output that are not silence.
 bool holdsSound(const QString& rawAudio) {
@@ -64,10 +51,8 @@ bool holdsSound(const QString& rawAudio) {
 class ProgramCopy : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_PROGRAM), program()));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_AUDIO_MODULE),
-                                dir.filePath(QStringLiteral("libtunelet_audio.so"))));
-        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(testing::copyProgram(
+            QStringLiteral(TUNELET_PROGRAM), QStringLiteral(TUNELET_AUDIO_MODULE), dir.path()));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("music")));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("home")));
         const int frames = 44100 * 4;
@@ -87,13 +72,10 @@ class ProgramCopy : public ::testing::Test {
                                     const QByteArray& busAddress,
                                     const QString& folder = QStringLiteral("music")) {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env =
+            testing::programEnvironment(dir.filePath(QStringLiteral("home")), busAddress);
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
         env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioOf(name));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(busAddress));
-        env.remove(QStringLiteral("DISPLAY"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir.filePath(folder));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
