@@ -72,6 +72,13 @@ QByteArray encodeName(const QString& text) {
 }
 
 QByteArray displayName(const QByteArray& fileName) {
+    // The one extension of a playable file that is not four characters long: cut by position,
+    // "Song.midi" would show as "Song." and a rename would lose its dot.
+    constexpr qsizetype kMidiExtension = 5;
+    if (fileName.size() >= kMidiExtension &&
+        fileName.right(kMidiExtension).compare(".midi", Qt::CaseInsensitive) == 0) {
+        return fileName.left(fileName.size() - kMidiExtension);
+    }
     if (!isUtf8(fileName)) {
         return fileName.size() < 4 ? fileName : fileName.left(fileName.size() - 4);
     }

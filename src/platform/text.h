@@ -17,7 +17,8 @@ QByteArray encodeName(const QString& text);
 [[nodiscard]] bool isUtf8(const QByteArray& bytes);
 
 // A file name less its last four characters (Song.mid -> Song): four UTF-8 characters for a
-// UTF-8 name, four bytes otherwise; a shorter name stays whole.
+// UTF-8 name, four bytes otherwise; a shorter name stays whole. A name ending in ".midi" (any
+// case) loses those five.
 QByteArray displayName(const QByteArray& fileName);
 
 // Text for a box or tip that must stay within the screen: each run with no place to break a line

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tunelet::media {
 
@@ -24,8 +25,6 @@ constexpr int kSniffBytes = 12;
 // Far above any real Standard MIDI File; keeps a hostile file from costing gigabytes.
 constexpr qint64 kMaxMidiBytes = 16LL * 1024 * 1024;
 constexpr std::int64_t kNsPerSecond = 1000000000;
-// How long the first reads may take before the file counts as not answering.
-constexpr std::chrono::milliseconds kAnswerPatience{1000};
 // What a decoder reads of a header, and around it, before it plays.
 constexpr qint64 kFirstBytes = 64 * 1024;
 // Readers left stuck in a file system that does not answer; past this, opens are refused at once
@@ -134,7 +133,7 @@ MediaFile MediaFile::openAnswering(const QByteArray& path) {
             return;  // nobody waits any more: the file closes here
         }
         answer->file = std::move(file);
-        answer->error = error;
+        answer->error = std::move(error);
         answer->done = true;
         answer->answered.notify_one();
     }).detach();
@@ -144,8 +143,9 @@ MediaFile MediaFile::openAnswering(const QByteArray& path) {
         stuckReaders.fetch_add(1);
         fail(messages::kNoAnswer);
     }
-    if (answer->error) {
-        std::rethrow_exception(answer->error);
+    // Taken out, so that the error is this thread's alone: the reader holds none of it.
+    if (const std::exception_ptr error = std::exchange(answer->error, nullptr)) {
+        std::rethrow_exception(error);
     }
     return std::move(*answer->file);
 }

@@ -273,13 +273,7 @@ TEST_F(SoundTest, ATrackSoundsTheSameWhateverPlayedBeforeIt) {
     }
     ASSERT_EQ(renders[0].size(), renders[1].size());
     EXPECT_GT(peak(renders[0], 0, frameAt(400)), 0.05F);
-    // What the modulators of reverb and chorus carried over came to about 0.5. A residue of
-    // about -66 dBFS is left inside FluidSynth's voices, which depends on the file before.
-    float largest = 0.0F;
-    for (std::size_t i = 0; i < renders[0].size(); ++i) {
-        largest = std::max(largest, std::abs(renders[0][i] - renders[1][i]));
-    }
-    EXPECT_LT(largest, 1e-3F);
+    EXPECT_EQ(renders[0], renders[1]);
 }
 
 // Context switches, voluntary or not, of every thread of the process but the calling one.

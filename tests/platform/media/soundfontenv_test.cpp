@@ -1,4 +1,5 @@
-// Runs with TUNELET_SOUNDFONT naming a file that does not exist (set where the test is added).
+// Runs twice (set where the test is added): with TUNELET_SOUNDFONT naming a file that does not
+// exist, and with it set but empty.
 #include "platform/error.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
@@ -20,7 +21,9 @@ using SoundFontEnvironment = testing::ManualPlayerTest;
 
 TEST_F(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavStillPlays) {
     const QByteArray named = qgetenv("TUNELET_SOUNDFONT");
-    ASSERT_FALSE(named.isEmpty());
+    if (named.isEmpty()) {
+        GTEST_SKIP() << "the variable names no file in this run";
+    }
     // The message names the file, and says why it cannot be used.
     const QString bad = soundFontFailure(named, messages::kFileNotFound);
     const auto openMidi = [this] {
@@ -43,6 +46,18 @@ TEST_F(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavSti
     // Read again, the variable would now give the system's SoundFont.
     qunsetenv("TUNELET_SOUNDFONT");
     EXPECT_EQ(openMidi(), bad);
+}
+
+TEST_F(SoundFontEnvironment, SetButEmptyNamesNoSoundFont) {
+    if (qEnvironmentVariableIsEmpty("TUNELET_SOUNDFONT") !=
+        qEnvironmentVariableIsSet("TUNELET_SOUNDFONT")) {
+        GTEST_SKIP() << "the variable is not set empty in this run";
+    }
+    // The system's SoundFont, not one named "".
+    open(write("a.mid", midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()})));
+    player_->play();
+    clock_->advance(300);
+    EXPECT_GT(peak(clock_->samples(), 0, frameAt(300)), 1e-3F);
 }
 
 }  // namespace

@@ -245,6 +245,13 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
          {"Voice は、Hello に変更されました"},
          false,
          "Hello"},
+        {"five-letter extension",
+         "Song.midi",
+         QStringLiteral("Tune"),
+         "Tune.midi",
+         {"Song は、Tune に変更されました"},
+         false,
+         "Tune"},
         {"extension case kept",
          "SONG.MID",
          QStringLiteral("Tune"),
@@ -314,9 +321,10 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown[0].kind, Kind::Input);
         EXPECT_EQ(shown[0].caption, "曲名の変更");
+        // The listed names' extensions are all there is after their last dot.
         const QString listed = QString::fromUtf8(c.listed);
-        EXPECT_EQ(shown[0].text, (listed.size() < 4 ? listed : listed.left(listed.size() - 4)) +
-                                     " の新しい名前を記入してください");
+        EXPECT_EQ(shown[0].text,
+                  listed.left(listed.lastIndexOf('.')) + " の新しい名前を記入してください");
         QStringList messages;
         bool beeped = false;
         for (const auto& s : shown.mid(1)) {
