@@ -114,6 +114,21 @@ TEST(TrackList, SelectionIsOnlyTheCallersToMake) {
     EXPECT_EQ(changes.count(), 0);
 }
 
+TEST(TrackList, TopDirectoryIsEntryZerosFolderDecoded) {
+    QComboBox box;
+    TrackList list(&box);
+    EXPECT_EQ(list.topDirectory(), QString());
+    // A folder named in Shift-JIS reads as the drop-down reads names; the selection plays no part.
+    list.Append("a", "a.mid", "/music/\x83\x65\x83\x58\x83\x67");
+    list.Append("b", "b.mid", "/other");
+    list.Select(1);
+    EXPECT_EQ(list.topDirectory(), QStringLiteral("/music/テスト"));
+    list.Remove(0);
+    EXPECT_EQ(list.topDirectory(), QStringLiteral("/other"));
+    list.Empty();
+    EXPECT_EQ(list.topDirectory(), QString());
+}
+
 TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
     std::vector<TrackList::Item> items;
     std::uint64_t inode = 1;
