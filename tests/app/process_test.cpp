@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -217,6 +218,29 @@ void makeFolders(const QByteArray& root, int fanout, int levels) {
     }
 }
 
+// How many folders makeFolders makes: fanout + fanout^2 + ... + fanout^levels.
+constexpr int foldersMade(int fanout, int levels) {
+    return levels == 0 ? 0 : fanout * (1 + foldersMade(fanout, levels - 1));
+}
+
+// How many of the folders makeFolders made below root have been read since: on a mount with
+// relatime, as a tmpfs is by default, the first read after a change moves a folder's access time
+// past its modification time.
+int foldersRead(const QByteArray& root, int fanout, int levels) {
+    int read = 0;
+    for (int i = 0; levels > 0 && i < fanout; ++i) {
+        const QByteArray folder = root + '/' + QByteArray::number(i);
+        struct stat st {};
+        if (::stat(folder.constData(), &st) == 0 &&
+            std::pair(st.st_atim.tv_sec, st.st_atim.tv_nsec) >
+                std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) {
+            ++read;
+        }
+        read += foldersRead(folder, fanout, levels - 1);
+    }
+    return read;
+}
+
 // Whether the process has a folder or file under folder open.
 bool opensUnder(const QProcess& process, const QString& folder) {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
@@ -241,7 +265,9 @@ TEST_F(ProgramCopy, ASignalDuringAFindEndsTheProgramWithinASecond) {
     const QString tree = home + QStringLiteral("/tree");
     ASSERT_TRUE(QDir().mkpath(tree));
     // 8 + 64 + ... + 8^6: some 300,000 folders, a walk of seconds.
-    ASSERT_NO_FATAL_FAILURE(makeFolders(QFile::encodeName(tree), 8, 6));
+    constexpr int kFanout = 8;
+    constexpr int kLevels = 6;
+    ASSERT_NO_FATAL_FAILURE(makeFolders(QFile::encodeName(tree), kFanout, kLevels));
     testing::writeBytes(dir.filePath(QStringLiteral("setup.ini")),
                         "[SETUP]\nTOP=110\nLEFT=181\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\n"
                         "FAUTO=1\nPAUTO=0\nFRONT=0\n");
@@ -252,9 +278,13 @@ TEST_F(ProgramCopy, ASignalDuringAFindEndsTheProgramWithinASecond) {
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     endWith(*process, SIGTERM);
-    // The bound the program promises, not a measure: ending takes about a tenth of it here (a
-    // quarter under AddressSanitizer), the rest of the walk, were the request passed over, seconds.
+    // The bound the program promises, not a measure: ending takes a small part of it here, the
+    // rest of the walk, were the request passed over, seconds.
     EXPECT_LE(sinceSignal.elapsed(), 1000);
+    // However fast the machine: a walk that went on would have read every folder before the end.
+    EXPECT_LT(foldersRead(QFile::encodeName(tree), kFanout, kLevels),
+              foldersMade(kFanout, kLevels) / 2)
+        << "the walk stopped at the signal";
 }
 
 using testing::PrivateBus;
