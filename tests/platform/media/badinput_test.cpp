@@ -4,7 +4,6 @@
 #include "platform/media/messages.h"
 #include "support/media_fixtures.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,36 +90,28 @@ struct BadInput {
     const char* error;  // nullptr: must open and play safely to its end
 };
 
-class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+class BadInputTest : public testing::ManualPlayerTest,
+                     public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, GivesAClearErrorOrASafePlay) {
-    QTemporaryDir temporary;
-    ASSERT_TRUE(temporary.isValid());
-    auto output = std::make_unique<ManualClockOutput>();
-    ManualClockOutput* clock = output.get();
-    MediaPlayer player(std::move(output));
-    int notices = 0;
-    QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });
-    player.setFileName(GetParam().make(QDir(temporary.path())));
-
+    const QByteArray path = GetParam().make(QDir(dir_.path()));
     if (GetParam().error != nullptr) {
         try {
-            player.open();
+            open(path);
             FAIL() << "opened";
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), messages::text(GetParam().error));
         }
-        EXPECT_FALSE(player.isOpen());
+        EXPECT_FALSE(player_->isOpen());
         return;
     }
-    player.open();
-    const int lengthMs = player.length();
+    open(path);
+    const int lengthMs = player_->length();
     ASSERT_LT(lengthMs, 10000);
-    player.play();
-    clock->advance(lengthMs + 50);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(player.position(), lengthMs);
-    EXPECT_EQ(notices, 1);
+    player_->play();
+    clock_->advance(lengthMs + 50);
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(player_->position(), lengthMs);
 }
 
 const char* const kNotPlayable = messages::kNotPlayable;

@@ -5,10 +5,8 @@
 #include "platform/media/messages.h"
 #include "support/media_fixtures.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,40 +43,7 @@ QByteArray shortNote() {
                               .chunk()});
 }
 
-class MediaPlayerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        auto output = std::make_unique<ManualClockOutput>();
-        clock_ = output.get();
-        player_ = std::make_unique<MediaPlayer>(std::move(output));
-        QObject::connect(player_.get(), &MediaPlayer::notify, [this] { ++notices_; });
-    }
-
-    QByteArray write(const QString& name, const QByteArray& bytes) {
-        testing::writeBytes(dir_.filePath(name), bytes);
-        return QFile::encodeName(dir_.filePath(name));
-    }
-    QByteArray writeWav(const QString& name, int rateHz, int channels,
-                        const std::vector<float>& samples, bool asFloat = false) {
-        testing::writeWav(dir_.filePath(name), rateHz, channels, samples, asFloat);
-        return QFile::encodeName(dir_.filePath(name));
-    }
-    void open(const QByteArray& path) {
-        player_->setFileName(path);
-        player_->open();
-    }
-    // Notices delivered once the event loop has run.
-    int notices() {
-        QCoreApplication::processEvents();
-        return notices_;
-    }
-
-    QTemporaryDir dir_;
-    ManualClockOutput* clock_ = nullptr;
-    std::unique_ptr<MediaPlayer> player_;
-    int notices_ = 0;
-};
+using MediaPlayerTest = testing::ManualPlayerTest;
 
 void expectError(const std::function<void()>& call, const char* message) {
     try {

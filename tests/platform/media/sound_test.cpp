@@ -128,32 +128,16 @@ QByteArray loudBurst() {
     return midiFile(480, {track.endOfTrack(1920).chunk()});
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public testing::ManualPlayerTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        auto output = std::make_unique<ManualClockOutput>();
-        clock_ = output.get();
-        player_ = std::make_unique<MediaPlayer>(std::move(output));
-    }
-    QByteArray path(const QString& name) const { return QFile::encodeName(dir_.filePath(name)); }
-    QByteArray write(const QString& name, const QByteArray& bytes) {
-        testing::writeBytes(dir_.filePath(name), bytes);
-        return path(name);
-    }
     // Plays the file from its start for extraMs past its length; returns what came out.
     std::vector<float> render(const QByteArray& file, int extraMs = 0) {
-        player_->setFileName(file);
-        player_->open();
+        open(file);
         clock_->clearSamples();
         player_->play();
         clock_->advance(player_->length() + extraMs);
         return clock_->samples();
     }
-
-    QTemporaryDir dir_;
-    ManualClockOutput* clock_ = nullptr;
-    std::unique_ptr<MediaPlayer> player_;
 };
 
 TEST_F(SoundTest, AGeneralMidiSongPlaysAtTheLevelOfMusicFiles) {

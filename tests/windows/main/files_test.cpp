@@ -50,6 +50,19 @@ class FileCommands : public ::testing::Test {
         w.dialogs.openAnswers.push_back(path);
         w.main().cmdOpen->click();
     }
+    // Lists a second of tone, then a file named name, and plays the tone for 300 ms; returns the
+    // path of the file.
+    QByteArray playToneListedBefore(const QByteArray& name) {
+        const QString wav = music.filePath(QStringLiteral("Tone.wav"));
+        testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
+        const QByteArray other = make(name);
+        list(QFile::encodeName(wav));
+        list(other);
+        w.main().cmdPlay->click();
+        w.clock().advance(300);
+        w.processEvents();
+        return other;
+    }
     QByteArray folder() const { return QFile::encodeName(music.path()); }
     QStringList shownNames() {
         QStringList names;
@@ -163,16 +176,9 @@ TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
 }
 
 TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
-    const QString wav = music.filePath(QStringLiteral("Tone.wav"));
-    testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
-    const QByteArray other = make("Other.mid");
-    list(QFile::encodeName(wav));
-    list(other);
+    const QByteArray other = playToneListedBefore("Other.mid");
     TfrmMain& m = w.main();
-    m.cmdPlay->click();
     ASSERT_TRUE(m.playing());
-    w.clock().advance(300);
-    w.processEvents();
     const QString playing = m.tkbPosition->toolTip();
     m.cboFileName->setCurrentIndex(1);
     w.dialogs.yesNoAnswers.push_back(true);
@@ -190,15 +196,8 @@ TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
 }
 
 TEST_F(FileCommands, ARefusedDeleteAfterTheStopLeavesTheWindowSayingNothingPlays) {
-    const QString wav = music.filePath(QStringLiteral("Tone.wav"));
-    testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
-    const QByteArray gone = make("Gone.mid");
-    list(QFile::encodeName(wav));
-    list(gone);
+    const QByteArray gone = playToneListedBefore("Gone.mid");
     TfrmMain& m = w.main();
-    m.cmdPlay->click();
-    w.clock().advance(300);
-    w.processEvents();
     ASSERT_TRUE(m.playing());
     ASSERT_TRUE(QFile::remove(QFile::decodeName(gone)));
     m.cboFileName->setCurrentIndex(1);

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,9 +64,12 @@ class StallingFs {
     ~StallingFs() {
         if (fuse_ != nullptr) {
             release();
-            fuse_exit(fuse_);
-            fuse_unmount(fuse_);
+            // Taken off by the kernel, the mount's connection ends and the loop's threads learn it
+            // from their own reads of the device, and end the loop; only then may the library
+            // close that device, which they would otherwise still be reading.
+            ::umount2(mountPoint_.constData(), MNT_DETACH);
             loop_.join();
+            fuse_unmount(fuse_);  // off the tree already: it closes the device
             fuse_destroy(fuse_);
         }
         // The library replaces the arguments with copies of its own while it parses them.
