@@ -8,6 +8,7 @@
 #include "platform/media/soundfontfile.h"
 #include "support/media_fixtures.h"
 #include "support/programcopy.h"
+#include "support/sanitizers.h"
 #include "support/windowfixture.h"
 #include "windows/common/trackbar.h"
 
@@ -276,6 +277,10 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
 }
 
 TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {
+#ifdef TUNELET_UNDER_TSAN
+    // The program built so reports Qt's own threads, which are built without the sanitizer.
+    GTEST_SKIP() << "the program under ThreadSanitizer";
+#endif
     QTemporaryDir dir;
     const QString mount = dir.filePath(QStringLiteral("mnt"));
     ASSERT_TRUE(QDir().mkpath(mount));
