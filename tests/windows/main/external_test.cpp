@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -250,6 +252,9 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&m, &enter);
     EXPECT_FALSE(enter.isAccepted());
+    // By its bytes: the temporary folder's own clean-up reads names as UTF-8 and would miss it.
+    m.cmdStop->click();
+    EXPECT_EQ(::unlink(sjis.constData()), 0);
 }
 
 }  // namespace
