@@ -20,11 +20,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tunelet {
 namespace {
