@@ -8,6 +8,7 @@
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
 #include "support/media_fixtures.h"
+#include "support/sanitizers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -297,12 +298,6 @@ long long otherThreadsSwitches() {
     }
     return total;
 }
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TUNELET_UNDER_TSAN 1
-#endif
-#endif
 
 TEST(QuietWhenStopped, NoThreadWakesOnceATrackHasEnded) {
 #ifdef TUNELET_UNDER_TSAN
