@@ -25,6 +25,7 @@ class Tree {
     Tree() : root_(QFile::encodeName(dir_.path())) {}
 
     [[nodiscard]] const QByteArray& root() const { return root_; }
+    void remove() { dir_.remove(); }
     [[nodiscard]] QByteArray path(const QByteArray& rel) const { return root_ + '/' + rel; }
 
     void folder(const QByteArray& rel) {
@@ -144,7 +145,9 @@ TEST_F(FileScanTest, APassStopsOnceTheProgramIsAskedToEnd) {
             FileScan late({"*.mid"});
             late.walk(tree_.root());
             requestEnd();
-            std::_Exit(static_cast<int>(runPass(late, 0, kRarely, tree_).paths.size()));
+            const auto found = static_cast<int>(runPass(late, 0, kRarely, tree_).paths.size());
+            tree_.remove();  // the child made a tree of its own, and ends without destructors
+            std::_Exit(found);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -23,6 +23,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tunelet {
 namespace {
@@ -250,6 +251,9 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&m, &enter);
     EXPECT_FALSE(enter.isAccepted());
+    // By its bytes: the temporary folder's own clean-up reads names as UTF-8 and would miss it.
+    m.cmdStop->click();
+    EXPECT_EQ(::unlink(sjis.constData()), 0);
 }
 
 }  // namespace

@@ -67,10 +67,9 @@ LoadedSoundFont::LoadedSoundFont(const QByteArray& path, int sampleRateHz, bool 
     if (fontId_ == FLUID_FAILED) {
         failSoundFont(path, messages::kDamagedSoundFont);
     }
-    // Its channels let go of the presets the load selected: only pinned presets keep their samples.
-    for (int channel = 0; channel < fluid_synth_count_midi_channels(host_.get()); ++channel) {
-        fluid_synth_unset_program(host_.get(), channel);
-    }
+    // Its channels keep the power-on presets the load selected (a piano, the standard drum kit),
+    // which every MIDI file's channels start on: their samples are read here, ahead of the first
+    // play.
     font_ = fluid_synth_get_sfont_by_id(host_.get(), fontId_);
     fluid_sfont_iteration_start(font_);
     while (fluid_preset_t* preset = fluid_sfont_iteration_next(font_)) {
