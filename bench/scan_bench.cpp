@@ -1,11 +1,14 @@
-// The Find command's scan without its window: list the folders of a tree, then search each of
-// them for MIDI files and then for WAV files. Prints the files found, one path a line, and the
-// time the scan took on standard error: in all, and for the walk alone.
+// The Find command's scan without its window (platform::FileScan, as the command runs it): list
+// the folders of a tree, then search each of them for MIDI files and then for WAV files. Prints
+// the files found, one path a line, and the time the scan took on standard error: in all, and for
+// the walk alone.
 //
 // Usage: scan_bench ROOT [--uncached | --helpers N]
+//   --uncached: each pass reads the folders again, with no helper threads.
 
 #include "platform/directorycache.h"
 #include "platform/dirsearch.h"
+#include "platform/filescan.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,69 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <span>
 
 namespace {
 
 using namespace tunelet::platform;
 
-QByteArray joined(const QByteArray& dir, const QByteArray& name) {
-    return dir.endsWith('/') ? dir + name : dir + '/' + name;
-}
-
-class Scanner {
-  public:
-    Scanner(bool cached, int helpers)
-        : cached_(cached),
-          cache_({{NamePattern("*.*"), faDirectory},
-                  {NamePattern("*.mid"), faAnyFile},
-                  {NamePattern("*.wav"), faAnyFile}},
-                 helpers) {}
-
-    int find(const QByteArray& pattern, int mask, SearchRec& rec) {
-        return cached_ ? FindFirst(cache_, pattern, mask, rec) : FindFirst(pattern, mask, rec);
-    }
-
-    // Pre-order, children in the order the filesystem lists them, with an explicit stack so
-    // that depth costs memory, not call stack.
-    QList<QByteArray> folders(const QByteArray& root) {
-        QList<QByteArray> list;
-        std::vector<QByteArray> stack{root};
-        std::vector<QByteArray> children;
-        while (!stack.empty()) {
-            QByteArray dir = std::move(stack.back());
-            stack.pop_back();
-            children.clear();
-            SearchRec rec;
-            for (int r = find(joined(dir, "*.*"), faDirectory, rec); r == 0; r = FindNext(rec)) {
-                if (rec.attrIs(faDirectory) && rec.name() != "." && rec.name() != "..") {
-                    children.push_back(joined(dir, rec.name()));
-                }
-            }
-            FindClose(rec);
-            stack.insert(stack.end(), children.rbegin(), children.rend());
-            list.append(std::move(dir));
-        }
-        return list;
-    }
-
-    void pass(const QList<QByteArray>& folders, const QByteArray& pattern,
-              QList<QByteArray>& found) {
-        for (const QByteArray& dir : folders) {
-            SearchRec rec;
-            for (int r = find(joined(dir, pattern), faAnyFile, rec); r == 0; r = FindNext(rec)) {
-                if (rec.attrIs(faArchive)) {
-                    found.append(joined(dir, rec.name()));
-                }
-            }
-            FindClose(rec);
-        }
-    }
-
-  private:
-    bool cached_;
-    DirectoryCache cache_;
-};
+// The Find command's own figures, so that the passes hand over as often as there.
+constexpr FileScan::HandOver kHandOver{256, 100};
 
 }  // namespace
 
@@ -90,19 +38,25 @@ int main(int argc, char** argv) {
                             ? std::atoi(argv[3])
                             : DirectoryCache::defaultHelpers();
     const auto start = std::chrono::steady_clock::now();
-    Scanner scanner(cached, helpers);
-    const QList<QByteArray> folders = scanner.folders(QByteArray(argv[1]));
+    FileScan scan({"*.mid", "*.wav"},
+                  cached ? FileScan::Reading::cached : FileScan::Reading::eachPass, helpers);
+    scan.walk(QByteArray(argv[1]));
     const std::chrono::duration<double> walk = std::chrono::steady_clock::now() - start;
     QList<QByteArray> found;
-    scanner.pass(folders, "*.mid", found);
-    scanner.pass(folders, "*.wav", found);
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        scan.pass(pass, kHandOver, [&](std::span<FoundFile> files, bool /*due*/) {
+            for (const FoundFile& file : files) {
+                found.append(joinPath(file.folder, file.name));
+            }
+        });
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     for (const QByteArray& path : found) {
         std::fwrite(path.constData(), 1, static_cast<std::size_t>(path.size()), stdout);
         std::fputc('\n', stdout);
     }
     std::fprintf(stderr, "%s scan: %lld folders, %lld files, %.3f s (walk %.3f s)\n",
-                 cached ? "cached" : "uncached", static_cast<long long>(folders.size()),
+                 cached ? "cached" : "uncached", static_cast<long long>(scan.folders().size()),
                  static_cast<long long>(found.size()), elapsed.count(), walk.count());
     return 0;
 }

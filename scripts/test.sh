@@ -38,11 +38,13 @@ CC=clang CXX=clang++ scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTUNE
 
 # The audio, reader, preparer and relay threads against the window's: the media engine's tests
 # (label "media"); the Find cache's helper threads: the directory search's tests (label
-# "search"). The rest has no threads of its own.
+# "search"); a reader left stuck on a file system that stops answering, served by threads of the
+# test's own: the stall test (label "stall"). The rest has no threads of its own.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNELET_WERROR=ON \
     -DTUNELET_TSAN=ON -DTUNELET_BENCH=OFF >/dev/null
-cmake --build build-tsan --target media_tests search_tests --parallel "$(nproc)"
-(cd build-tsan && ctest --output-on-failure --timeout 1800 -L 'media|search')
+cmake --build build-tsan --target media_tests search_tests windows_main_stall_test \
+    --parallel "$(nproc)"
+(cd build-tsan && ctest --output-on-failure --timeout 1800 -L 'media|search|stall')
 
 tidy_status=0
 wait "$tidy_pid" || tidy_status=$?

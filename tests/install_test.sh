@@ -8,18 +8,9 @@
 # prefix, ends on SIGTERM and keeps setup.ini in the user's config folder.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-tmp=$(mktemp -d)
+# shellcheck source=support/installedprogram.sh
+source "$(dirname "${BASH_SOURCE[0]}")/support/installedprogram.sh"
 chmod 755 "$tmp"
-pid=""
-opener=""
-cleanup() {
-    for p in $pid $opener; do
-        if kill -0 "$p" 2>/dev/null; then kill -KILL "$p"; fi
-    done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Root installs as nobody, who may read the build but not write it.
 as_user=()
@@ -31,7 +22,6 @@ fi
 mkdir "$tmp/user"
 [[ ${#as_user[@]} -eq 0 ]] || chown nobody "$tmp/user"
 
-app=io.github.tunelet.Tunelet
 touch "$tmp/stamp"
 sleep 1  # a write within the same second as the stamp would not count as newer
 # A blank in the path: the entry must quote it. Without one: the entry gives the path bare.
@@ -40,52 +30,39 @@ bare="$tmp/user/apps"
 for prefix in "$quoted" "$bare"; do
     "${as_user[@]}" cmake --install "$build" --prefix "$prefix" >/dev/null 2>"$tmp/install.err" ||
         fail "install into $prefix: $(cat "$tmp/install.err")"
-    for file in bin/tunelet lib/tunelet/libtunelet_audio.so lib/tunelet/installed \
-                "share/applications/$app.desktop" "share/icons/hicolor/scalable/apps/$app.svg" \
-                "share/metainfo/$app.metainfo.xml"; do
-        [[ -f "$prefix/$file" ]] || fail "not installed: $prefix/$file"
-    done
-    desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop entry"
-    appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null ||
-        fail "metainfo: $(appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml")"
-    for type in audio/midi audio/x-midi audio/x-wav audio/wav; do
-        grep -q "^MimeType=.*$type;" "$prefix/share/applications/$app.desktop" || fail "no $type"
-    done
-    grep -qxF "TryExec=$prefix/bin/tunelet" "$prefix/share/applications/$app.desktop" ||
-        fail "TryExec: $(grep TryExec "$prefix/share/applications/$app.desktop")"
+    expect_installed "not installed" "$prefix/bin" "$prefix/lib/tunelet" "$prefix/share"
+    check_desktop_entry "$prefix/share" "$prefix/bin/tunelet"
 done
 grep -qxF "Exec=\"$quoted/bin/tunelet\" %F" "$quoted/share/applications/$app.desktop" ||
     fail "unexpected $(grep '^Exec=' "$quoted/share/applications/$app.desktop")"
 grep -qxF "Exec=$bare/bin/tunelet %F" "$bare/share/applications/$app.desktop" ||
     fail "unexpected $(grep '^Exec=' "$bare/share/applications/$app.desktop")"
 # CMake's own list of installed files is the only thing an install may leave in the build folder.
-written=$(find "$build" -newer "$tmp/stamp" ! -name install_manifest.txt -print)
+# ctest, which runs this test, keeps its log, checkpoint and timings in Testing/Temporary while
+# it runs (under -j, as other tests end); those names there are its own.
+ctest_own="$build/Testing/Temporary"
+written=$(find "$build" -newer "$tmp/stamp" ! -name install_manifest.txt \
+    ! -path "$ctest_own" ! \( -path "$ctest_own/*" -type f \( -name 'LastTest*.log*' \
+    -o -name 'LastTestsFailed*.log*' -o -name CTestCheckpoint.txt -o -name CTestCostData.txt \) \) \
+    -print)
 [[ -z $written ]] || fail "installing wrote into the build folder: $written"
 prefix=$bare
 
-mkdir -p "$tmp/music" "$tmp/home"
-python3 - "$tmp/music/tone.wav" <<'PY'
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
-    w.writeframes(b"".join(struct.pack("<hh", s, s) for s in
-                           (int(8000 * math.sin(i * 0.05)) for i in range(44100 * 4))))
-PY
+write_tone "$tmp/music/tone.wav"
 
 # No desktop named: xdg-open takes its generic way, the default application for the file's type,
 # and runs the first word of its Exec as the program.
-mkdir -p "$tmp/config"
 printf '[Default Applications]\naudio/x-wav=%s.desktop\naudio/wav=%s.desktop\n' "$app" "$app" \
     >"$tmp/config/mimeapps.list"
 cd "$tmp/music"
-env -i PATH="$PATH" HOME="$tmp/home" DISPLAY=:tunelet-test XDG_CONFIG_HOME="$tmp/config" \
-    XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS="$tmp/none" QT_QPA_PLATFORM=offscreen \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/audio.raw" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$tmp/no-bus" \
+env -i PATH="$PATH" DISPLAY=:tunelet-test XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS="$tmp/none" \
+    "${program_env[@]}" \
     ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
     ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
     xdg-open "$tmp/music/tone.wav" >"$tmp/xdg-open.log" 2>&1 &
 opener=$!
+started=("$opener")
+pid=""
 for _ in $(seq 600); do
     pid=$(pgrep -x -P "$opener" tunelet || true)
     [[ -n $pid ]] && break
@@ -93,42 +70,14 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 [[ -n $pid ]] || fail "xdg-open did not start Tunelet"
+started+=("$pid")
 [[ $(readlink "/proc/$pid/exe") == "$prefix/bin/tunelet" ]] || fail "started $(readlink "/proc/$pid/exe")"
 tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qxF "$prefix/bin/tunelet $tmp/music/tone.wav " ||
     fail "started with: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
 
-# Float samples that are not silence: it plays. Patient, since the machine may be busy.
-sounds() {
-    python3 - "$tmp/audio.raw" <<'PY'
-import struct, sys
-try:
-    data = open(sys.argv[1], "rb").read()
-except OSError:
-    sys.exit(1)
-n = len(data) // 4
-sys.exit(0 if any(abs(v) > 0.01 for v in struct.unpack(f"<{n}f", data[:n * 4])) else 1)
-PY
-}
-for _ in $(seq 600); do
-    sounds && break
-    kill -0 "$pid" 2>/dev/null || fail "the installed program ended on its own"
-    sleep 0.1
-done
-sounds || fail "the installed program did not play the file"
-
-modules=$(grep -F libtunelet_audio.so "/proc/$pid/maps" | awk '{$1=$2=$3=$4=$5=""; sub(/^ +/, ""); print}' | sort -u)
-[[ $modules == "$prefix/lib/tunelet/libtunelet_audio.so" ]] || fail "audio module loaded from: $modules"
-
+expect_sound "the installed program" "$pid"
+expect_module "$pid" "$prefix/lib/tunelet/libtunelet_audio.so"
 # xdg-open waits for the program and fails unless it ends with status 0.
-kill -TERM "$pid"
-status=0
-wait "$opener" || status=$?
-opener=""
-pid=""
-[[ $status -eq 0 ]] || fail "exit status $status after SIGTERM: $(cat "$tmp/xdg-open.log")"
-
-ini="$tmp/config/tunelet/setup.ini"
-[[ -f $ini ]] || fail "no $ini"
-grep -q '^TOP=' "$ini" && grep -q '^LEFT=' "$ini" || fail "TOP and LEFT not stored: $(cat "$ini")"
-[[ ! -e "$prefix/bin/setup.ini" ]] || fail "setup.ini written beside the installed program"
-echo "installed, validated, played from $prefix; settings in $ini"
+expect_clean_end "$pid" "$opener" "$tmp/xdg-open.log"
+expect_settings "$prefix/bin/tunelet"
+echo "installed, validated, played from $prefix; settings in $tmp/config/tunelet/setup.ini"

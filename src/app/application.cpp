@@ -1,6 +1,5 @@
 #include "app/application.h"
 
-#include "app/callqueue.h"
 #include "app/commandline.h"
 #include "app/filedrop.h"
 #include "app/filehandover.h"
@@ -20,6 +19,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
+#include "windows/main/callqueue.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 

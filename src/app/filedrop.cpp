@@ -18,7 +18,9 @@ FileDrop::FileDrop(QWidget* window, Receiver receiver)
 QList<QByteArray> FileDrop::droppedPaths(const QMimeData& data) {
     QList<QByteArray> paths;
     for (const QUrl& url : data.urls()) {
-        paths << (url.isLocalFile() ? platform::urlPathBytes(url) : QByteArray());
+        // Taken as the media controls take a URL: Qt counts file://host/path and file:name as
+        // local files too, which would name /path here, or a file in the program's own folder.
+        paths << platform::pathOfFileUrl(url.toString(QUrl::FullyEncoded)).value_or(QByteArray());
     }
     return paths;
 }

@@ -1,6 +1,6 @@
 #include "app/filehandover.h"
 
-#include "app/callqueue.h"
+#include "windows/main/callqueue.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

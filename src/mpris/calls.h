@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/callqueue.h"
 #include "mpris/mprisservice.h"
+#include "windows/main/callqueue.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QMetaObject>

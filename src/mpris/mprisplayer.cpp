@@ -48,10 +48,6 @@ int clampToInt(qint64 ms) {
 MprisPlayer::MprisPlayer(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
 
-QString MprisPlayer::fileUrl(const QByteArray& path) {
-    return platform::fileUrl(path);
-}
-
 QString MprisPlayer::playbackStatus() const {
     return safely([this] {
         return service_.window().playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
@@ -65,7 +61,7 @@ QVariantMap MprisPlayer::metadata() const {
         if (track) {
             map.insert(QStringLiteral("mpris:length"), microsOf(track->lengthMs));
             map.insert(QStringLiteral("xesam:title"), track->displayName);
-            map.insert(QStringLiteral("xesam:url"), fileUrl(track->path));
+            map.insert(QStringLiteral("xesam:url"), platform::fileUrl(track->path));
         }
         return map;
     });

@@ -48,10 +48,6 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     // The properties that PropertiesChanged reports; Position is followed through Seeked.
     [[nodiscard]] QVariantMap signalledProperties() const;
 
-    // A file's URL from the bytes of its path: every byte but the unreserved ones and "/" is
-    // percent-encoded, so names that are not UTF-8 come through whole.
-    static QString fileUrl(const QByteArray& path);
-
   public slots:
     void Next();
     void Previous();

@@ -1,10 +1,9 @@
 #include "mpris/mprisservice.h"
 
-#include "app/callqueue.h"
-
 #include "mpris/calls.h"
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisroot.h"
+#include "windows/main/callqueue.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QCoreApplication>

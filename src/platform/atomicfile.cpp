@@ -1,16 +1,13 @@
 #include "platform/atomicfile.h"
 
 #include "platform/filedescriptor.h"
+#include "platform/patience.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,10 +77,8 @@ mode_t currentUmask() {
     return mask;
 }
 
-// Lock waits given up while their flock still waits; past this, a held lock refuses at once
-// rather than leaving yet another thread behind.
+// Lock waits given up while their flock still waits, before a held lock is refused at once.
 constexpr int kMaxAbandonedWaits = 2;
-std::atomic<int> abandonedWaits{0};
 
 // flock(LOCK_EX) on fd with a bound. Taken at once when free; otherwise a thread of its own
 // waits in flock, for at most kLockPatience. A wait given up goes on without anyone: when that
@@ -92,41 +87,17 @@ FileDescriptor lockWithinPatience(FileDescriptor fd) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
         return fd;
     }
-    if (errno != EWOULDBLOCK || abandonedWaits.load() >= kMaxAbandonedWaits) {
+    if (errno != EWOULDBLOCK) {
         return FileDescriptor();
     }
-    struct Wait {
-        std::mutex mutex;
-        std::condition_variable over;
-        bool done = false;
-        bool locked = false;
-        bool abandoned = false;
-        FileDescriptor fd;
-    };
-    auto wait = std::make_shared<Wait>();
-    wait->fd = std::move(fd);
-    const int raw = wait->fd.get();
-    std::thread([wait, raw] {
+    static Patience lockWaits(kLockPatience, kMaxAbandonedWaits);
+    std::optional<FileDescriptor> locked = lockWaits.await([fd = std::move(fd)]() mutable {
         int rc = 0;
-        while ((rc = ::flock(raw, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((rc = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
         }
-        const std::lock_guard lock(wait->mutex);
-        if (wait->abandoned) {
-            wait->fd = FileDescriptor();  // closing it lets go of the lock
-            abandonedWaits.fetch_sub(1);
-            return;
-        }
-        wait->locked = rc == 0;
-        wait->done = true;
-        wait->over.notify_one();
-    }).detach();
-    std::unique_lock lock(wait->mutex);
-    if (!wait->over.wait_for(lock, kLockPatience, [&wait] { return wait->done; })) {
-        wait->abandoned = true;
-        abandonedWaits.fetch_add(1);
-        return FileDescriptor();
-    }
-    return wait->locked ? std::move(wait->fd) : FileDescriptor();
+        return rc == 0 ? std::move(fd) : FileDescriptor();
+    });
+    return locked ? std::move(*locked) : FileDescriptor();
 }
 
 // The advisory lock every writer of one file takes first; released when the descriptor closes.

@@ -22,6 +22,10 @@ Line lineAt(const QByteArray& text, qsizetype begin) {
     if (newline >= 0) {
         line.next = newline + 1;
         line.end = newline > begin && text[newline - 1] == '\r' ? newline - 1 : newline;
+    } else if (line.end > begin && text[line.end - 1] == '\r') {
+        // A CR the file ends in is a CR LF cut short: a write that adds a line after it completes
+        // it, and what the line holds must read the same before and after.
+        --line.end;
     }
     return line;
 }
@@ -113,6 +117,15 @@ QByteArray lineEnding(const QByteArray& text) {
     return newline > 0 && text[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
+// What ends the last line before a line is added after it: nothing when it has its line end, only
+// an LF after the CR it ends in (read as a CR LF cut short already), else the file's line end.
+QByteArray endOfLastLine(const QByteArray& text, const QByteArray& eol) {
+    if (text.isEmpty() || text.endsWith('\n')) {
+        return {};
+    }
+    return text.endsWith('\r') ? QByteArray("\n") : eol;
+}
+
 }  // namespace
 
 const QByteArray& IniFile::content() {
@@ -146,14 +159,11 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
             text.replace(place.key->begin, place.key->end - place.key->begin, entry);
         } else if (place.insert) {
             // A section whose last line has no line end gets one before the new entry.
-            const bool needsBreak =
-                *place.insert == text.size() && !text.isEmpty() && !text.endsWith('\n');
-            text.insert(*place.insert, (needsBreak ? eol : QByteArray()) + entry + eol);
+            const QByteArray lineEnd =
+                *place.insert == text.size() ? endOfLastLine(text, eol) : QByteArray();
+            text.insert(*place.insert, lineEnd + entry + eol);
         } else {
-            if (!text.isEmpty() && !text.endsWith('\n')) {
-                text += eol;
-            }
-            text += '[' + section + ']' + eol + entry + eol;
+            text += endOfLastLine(text, eol) + '[' + section + ']' + eol + entry + eol;
         }
         written = text;
         return text;

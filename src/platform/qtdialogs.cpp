@@ -1,6 +1,6 @@
 #include "platform/qtdialogs.h"
 
-#include "platform/text.h"
+#include "platform/textlayout.h"
 
 #include <QApplication>
 #include <QDialog>

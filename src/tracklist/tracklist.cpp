@@ -85,6 +85,10 @@ QByteArray TrackList::FullPath(int i) const {
     return moFilePath_.at(i) + '/' + moFileName_.at(i);
 }
 
+QString TrackList::topDirectory() const {
+    return contains(0) ? platform::decodeName(Read(0).directory) : QString();
+}
+
 void TrackList::ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName) {
     cboFileName_->setItemText(i, platform::decodeName(displayName));
     cboFileName_->setItemData(i, displayName, kDisplayBytesRole);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <span>
@@ -42,6 +43,8 @@ class TrackList {
     void Append(std::span<const Item> items);
     [[nodiscard]] Entry Read(int i) const;
     [[nodiscard]] QByteArray FullPath(int i) const;
+    // The folder of entry 0, decoded as the user reads it; empty when the list is.
+    [[nodiscard]] QString topDirectory() const;
     void ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName);
     void Remove(int i);
     void Empty();

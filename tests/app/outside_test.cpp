@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
+#include "support/programcopy.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QApplication>
@@ -15,14 +16,12 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,13 +30,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace tunelet {
 namespace {
 
-constexpr int kPatienceMs = 60000;  // a guard against a hang, not a measure
 constexpr auto kHandOverService = "io.github.tunelet.Tunelet";
 constexpr auto kHandOverPath = "/io/github/tunelet/Tunelet";
 constexpr auto kMpris = "org.mpris.MediaPlayer2.tunelet";
@@ -76,26 +73,16 @@ int runProgram(const char* program) {
 
 // --- The test side ---------------------------------------------------------------------------
 
-bool eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer patience(kPatienceMs);
-    while (!condition()) {
-        if (patience.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
-}
-
+using testing::eventually;
+using testing::kPatienceMs;
 using testing::PrivateBus;
 
 class Outside : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program()));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_AUDIO_MODULE),
-                                dir.filePath(QStringLiteral("libtunelet_audio.so"))));
-        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(testing::copyProgram(QCoreApplication::applicationFilePath(),
+                                                     QStringLiteral(TUNELET_AUDIO_MODULE),
+                                                     dir.path()));
         testing::writeWavMs(track(), 30000);
         // A folder where setup.ini should be: read as missing, every write refused.
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("setup.ini")));
@@ -104,13 +91,9 @@ class Outside : public ::testing::Test {
     QString track() const { return dir.filePath(QStringLiteral("Song.wav")); }
 
     void start(const QByteArray& busAddress) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = testing::programEnvironment(dir.path(), busAddress);
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(busAddress));
         env.insert(QStringLiteral("TUNELET_TEST_TRACK"), track());
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.remove(QStringLiteral("DISPLAY"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         process.start(program(), {QStringLiteral("--program")});

@@ -4,40 +4,32 @@
 #include "platform/inifile.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
+#include "support/programcopy.h"
+#include "support/testmounts.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csignal>
-#include <functional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace tunelet {
 namespace {
 
-// Generous: the machine may be busy with other builds. Nothing here measures time.
-constexpr int kPatienceMs = 60000;
-
-bool eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer patience(kPatienceMs);
-    while (!condition()) {
-        if (patience.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
-}
+using testing::eventually;
+using testing::kPatienceMs;
 
 // Float samples of SDL's disk output that are not silence.
 bool holdsSound(const QString& rawAudio) {
@@ -60,10 +52,8 @@ bool holdsSound(const QString& rawAudio) {
 class ProgramCopy : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_PROGRAM), program()));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TUNELET_AUDIO_MODULE),
-                                dir.filePath(QStringLiteral("libtunelet_audio.so"))));
-        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(testing::copyProgram(
+            QStringLiteral(TUNELET_PROGRAM), QStringLiteral(TUNELET_AUDIO_MODULE), dir.path()));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("music")));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("home")));
         const int frames = 44100 * 4;
@@ -84,13 +74,10 @@ class ProgramCopy : public ::testing::Test {
                                     const QByteArray& busAddress,
                                     const QString& folder = QStringLiteral("music")) {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env =
+            testing::programEnvironment(dir.filePath(QStringLiteral("home")), busAddress);
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
         env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioOf(name));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(busAddress));
-        env.remove(QStringLiteral("DISPLAY"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir.filePath(folder));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -218,6 +205,87 @@ TEST_F(ProgramCopy, AfterTwoDashesAFileMayBeginWithADash) {
     ASSERT_TRUE(eventually([&] { return holdsSound(audioOf(name)); }))
         << "the file named after -- plays";
     endWith(*process, SIGTERM);
+}
+
+// Folders only, fanout to a level, levels deep below root: many to walk, quick to make.
+void makeFolders(const QByteArray& root, int fanout, int levels) {
+    if (levels == 0) {
+        return;
+    }
+    for (int i = 0; i < fanout; ++i) {
+        const QByteArray folder = root + '/' + QByteArray::number(i);
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0) << folder.constData();
+        makeFolders(folder, fanout, levels - 1);
+    }
+}
+
+// How many folders makeFolders makes: fanout + fanout^2 + ... + fanout^levels.
+constexpr int foldersMade(int fanout, int levels) {
+    return levels == 0 ? 0 : fanout * (1 + foldersMade(fanout, levels - 1));
+}
+
+// How many of the folders makeFolders made below root have been read since: on a mount with
+// relatime, as a tmpfs is by default, the first read after a change moves a folder's access time
+// past its modification time.
+int foldersRead(const QByteArray& root, int fanout, int levels) {
+    int read = 0;
+    for (int i = 0; levels > 0 && i < fanout; ++i) {
+        const QByteArray folder = root + '/' + QByteArray::number(i);
+        struct stat st {};
+        if (::stat(folder.constData(), &st) == 0 &&
+            std::pair(st.st_atim.tv_sec, st.st_atim.tv_nsec) >
+                std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) {
+            ++read;
+        }
+        read += foldersRead(folder, fanout, levels - 1);
+    }
+    return read;
+}
+
+// Whether the process has a folder or file under folder open.
+bool opensUnder(const QProcess& process, const QString& folder) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System)) {
+        if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A logout while Find walks a large volume: the walk stops at the next folder, and the program
+// ends within the second it promises, as on Exit.
+TEST_F(ProgramCopy, ASignalDuringAFindEndsTheProgramWithinASecond) {
+    // Find searches the home folder's volume: here a tmpfs of its own.
+    testing::TestMounts mounts(QFile::encodeName(dir.path()));
+    if (!mounts.available()) {
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    }
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(mounts.tmpfs(QFile::encodeName(home)));
+    const QString tree = home + QStringLiteral("/tree");
+    ASSERT_TRUE(QDir().mkpath(tree));
+    // 8 + 64 + ... + 8^6: some 300,000 folders, a walk of seconds.
+    constexpr int kFanout = 8;
+    constexpr int kLevels = 6;
+    ASSERT_NO_FATAL_FAILURE(makeFolders(QFile::encodeName(tree), kFanout, kLevels));
+    testing::writeBytes(dir.filePath(QStringLiteral("setup.ini")),
+                        "[SETUP]\nTOP=110\nLEFT=181\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\n"
+                        "FAUTO=1\nPAUTO=0\nFRONT=0\n");
+
+    const auto process = start(QStringLiteral("find"), {}, "unix:path=/nonexistent/bus");
+    ASSERT_TRUE(eventually([&] { return opensUnder(*process, tree); }))
+        << "the Find at start-up walks the tree";
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    endWith(*process, SIGTERM);
+    // The bound the program promises, not a measure: ending takes a small part of it here, the
+    // rest of the walk, were the request passed over, seconds.
+    EXPECT_LE(sinceSignal.elapsed(), 1000);
+    // However fast the machine: a walk that went on would have read every folder before the end.
+    EXPECT_LT(foldersRead(QFile::encodeName(tree), kFanout, kLevels),
+              foldersMade(kFanout, kLevels) / 2)
+        << "the walk stopped at the signal";
 }
 
 using testing::PrivateBus;

@@ -212,6 +212,29 @@ TEST_F(IniFileTest, WriteCreatesFileAndSection) {
     EXPECT_EQ(read(), "[SETUP]\nTOP=2\n");
 }
 
+TEST_F(IniFileTest, ACarriageReturnTheFileEndsInEndsItsLastLine) {
+    // The line end added after it completes a CR LF, in a file of either line end, whether the
+    // key goes into that section or a new one: the value reads as before.
+    struct Case {
+        QByteArray before;
+        QByteArray after;
+        const char* section;
+    };
+    const Case cases[] = {
+        {"[SETUP]\nLEFT=2\r", "[SETUP]\nLEFT=2\r\nTOP=1\n", "SETUP"},
+        {"[SETUP]\r\nLEFT=2\r", "[SETUP]\r\nLEFT=2\r\nTOP=1\r\n", "SETUP"},
+        {"[A]\nLEFT=2\r", "[A]\nLEFT=2\r\n[SETUP]\nTOP=1\n", "A"},
+        {"[A]\r\nLEFT=2\r", "[A]\r\nLEFT=2\r\n[SETUP]\r\nTOP=1\r\n", "A"},
+    };
+    for (const Case& c : cases) {
+        write(c.before);
+        EXPECT_EQ(IniFile(path()).ReadString(c.section, "LEFT", {}), "2") << c.before.constData();
+        IniFile(path()).WriteString("SETUP", "TOP", "1");
+        EXPECT_EQ(read(), c.after);
+        EXPECT_EQ(IniFile(path()).ReadString(c.section, "LEFT", {}), "2") << c.before.constData();
+    }
+}
+
 TEST_F(IniFileTest, WriteReplacesTheFirstOfDuplicates) {
     write("[SETUP]\nTOP=1\nTOP=2\n");
     IniFile(path()).WriteString("SETUP", "top", "3");

@@ -38,4 +38,9 @@ bool TestMounts::bind(const QByteArray& source, const QByteArray& target, bool r
                                MS_BIND | (recursive ? MS_REC : 0), nullptr) == 0;
 }
 
+bool TestMounts::tmpfs(const QByteArray& target) {
+    return mounted_ &&
+           ::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") == 0;
+}
+
 }  // namespace tunelet::testing

@@ -5,7 +5,7 @@
 
 namespace tunelet::testing {
 
-// Bind mounts made by a test under one folder and taken down together, even when the test
+// Mounts made by a test under one folder and taken down together, even when the test
 // fails: the folder is first bound onto itself and made private, so that nothing propagates
 // elsewhere and one lazy unmount removes every mount below it. Needs root; available() says why
 // not otherwise, for the test to skip.
@@ -23,6 +23,9 @@ class TestMounts {
     // below source along.
     [[nodiscard]] bool bind(const QByteArray& source, const QByteArray& target,
                             bool recursive = false);
+    // Mounts an empty tmpfs on target (a folder inside the first one): a volume of its own, quick
+    // to fill with many folders and gone at once with the rest.
+    [[nodiscard]] bool tmpfs(const QByteArray& target);
 
   private:
     QByteArray folder_;

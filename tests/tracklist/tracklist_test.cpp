@@ -25,6 +25,10 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
         {"Song.mid", "Song", "Song"},
         {"SONG.MID", "SONG", "SONG"},
         {"a.b.wav", "a.b", "a.b"},
+        {"Song.midi", "Song", "Song"},
+        {"SONG.MIDI", "SONG", "SONG"},
+        {".midi", "", ""},
+        {"Song.kar", "Song", "Song"},
         {"ab", "ab", "ab"},
         {".mid", "", ""},
         {"曲名.mid", "曲名", QStringLiteral("曲名")},
@@ -108,6 +112,21 @@ TEST(TrackList, SelectionIsOnlyTheCallersToMake) {
     list.Select(-1);
     EXPECT_EQ(list.Selected(), -1);
     EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(TrackList, TopDirectoryIsEntryZerosFolderDecoded) {
+    QComboBox box;
+    TrackList list(&box);
+    EXPECT_EQ(list.topDirectory(), QString());
+    // A folder named in Shift-JIS reads as the drop-down reads names; the selection plays no part.
+    list.Append("a", "a.mid", "/music/\x83\x65\x83\x58\x83\x67");
+    list.Append("b", "b.mid", "/other");
+    list.Select(1);
+    EXPECT_EQ(list.topDirectory(), QStringLiteral("/music/テスト"));
+    list.Remove(0);
+    EXPECT_EQ(list.topDirectory(), QStringLiteral("/other"));
+    list.Empty();
+    EXPECT_EQ(list.topDirectory(), QString());
 }
 
 TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {

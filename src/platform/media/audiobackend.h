@@ -15,15 +15,6 @@ class AudioOutput;
 class Device;
 class MediaFile;
 
-// What one channel of the shared synth has in force, as a program change, CC 7 and a pitch bend
-// left it.
-struct SynthChannelState {
-    int program = 0;
-    int volume = 0;
-    int pitchBend = 0;
-    bool operator==(const SynthChannelState&) const = default;
-};
-
 // Everything that needs the audio libraries (FluidSynth, libsndfile, SDL). It lives in a module
 // of its own that is loaded at the first use, so that starting the program does not pay for those
 // libraries and their dependencies. Calls may come from any thread.
@@ -33,15 +24,16 @@ class AudioBackend {
     AudioBackend(const AudioBackend&) = delete;
     AudioBackend& operator=(const AudioBackend&) = delete;
 
-    // The sequencer playing the open MIDI file on the synth for rateHz, using what prepareMidi()
-    // read of the same file; throws tunelet::Error (no SoundFont, not playable...). The synth is
-    // made ready for it in the background once the audio thread has taken the device.
+    // The sequencer playing the open MIDI file on a synth of its own at rateHz, using what
+    // prepareMidi() read of the same file; throws tunelet::Error (no SoundFont, not playable, a
+    // SoundFont that has not loaded within a file's patience...). The synth is made ready for it
+    // in the background once the audio thread has taken the device.
     virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) = 0;
     // The wave device reading the open file; throws tunelet::Error when it cannot be decoded.
     virtual std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) = 0;
     // The sound card, through SDL.
     virtual std::unique_ptr<AudioOutput> makeSystemOutput() = 0;
-    // Starts loading the synth for rateHz on a background thread unless loaded or loading.
+    // Starts loading the SoundFont for rateHz on a background thread unless loaded or loading.
     virtual void preloadSoundFont(int rateHz) = 0;
     // Later opens use the SoundFont at path (empty: TUNELET_SOUNDFONT, else the system's),
     // loaded when first needed.
@@ -55,8 +47,6 @@ class AudioBackend {
     // Reads and parses the MIDI file at path on a background thread and, while no MIDI file
     // plays, loads the presets it uses. Never throws; does nothing for other files.
     virtual void prepareMidi(const QByteArray& path, int rateHz) = 0;
-    // Waits for the synth for rateHz and reads one channel's state; for checks from outside.
-    virtual SynthChannelState synthChannelState(int rateHz, int channel) = 0;
 
   protected:
     AudioBackend() = default;

@@ -9,6 +9,7 @@
 #include "platform/media/messages.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tunelet::media {
 
@@ -85,7 +86,7 @@ std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
     MediaFile file = MediaFile::openAnswering(path);
     // Loaded ahead of the output, so that a missing module is told as such and not as a
     // missing sound device.
-    AudioBackend& backend = audioBackend();
+    AudioBackend& backend = this->backend();
     if (!startOutput()) {
         messages::fail(messages::kNoSoundDevice);
     }
@@ -229,24 +230,30 @@ void Engine::seek(int positionMs) {
 
 void Engine::preloadSoundFont() {
     try {
-        audioBackend().preloadSoundFont(preparationRate(output_.get()));
+        backend().preloadSoundFont(preparationRate(output_.get()));
     } catch (const Error&) {
         // Only a head start: the open that needs the module tells the user it is missing.
     }
 }
 
-void Engine::chooseSoundFont(const QByteArray& path) {
-    try {
-        audioBackend().chooseSoundFont(path);
-    } catch (const Error&) {
-        // Without the module nothing plays MIDI, and the open tells the user why.
+AudioBackend& Engine::backend() {
+    AudioBackend& backend = audioBackend();
+    if (chosenSoundFont_) {
+        backend.chooseSoundFont(*std::exchange(chosenSoundFont_, std::nullopt));
     }
+    return backend;
+}
+
+void Engine::chooseSoundFont(const QByteArray& path) {
+    // Told the module when it is first needed: loading it costs the start of the program the
+    // dozens of libraries it brings.
+    chosenSoundFont_ = path;
 }
 
 void Engine::changeSoundFont(const QByteArray& path,
                              const std::function<void(const std::optional<QString>&)>& done) {
     try {
-        audioBackend().changeSoundFont(path, preparationRate(output_.get()), done);
+        backend().changeSoundFont(path, preparationRate(output_.get()), done);
     } catch (const Error& e) {
         done(e.message());
     }
@@ -254,7 +261,7 @@ void Engine::changeSoundFont(const QByteArray& path,
 
 void Engine::prepare(const QByteArray& path) {
     try {
-        audioBackend().prepareMidi(path, preparationRate(output_.get()));
+        backend().prepareMidi(path, preparationRate(output_.get()));
     } catch (const Error&) {
         // Only a head start, as above.
     }

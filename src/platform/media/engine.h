@@ -19,6 +19,7 @@
 
 namespace tunelet::media {
 
+class AudioBackend;
 class AudioOutput;
 class Device;
 class Limiter;
@@ -80,6 +81,8 @@ class Engine final : public AudioSource {
     };
 
     // Owner's side.
+    // The module, loaded on the first call, with the SoundFont chosen before that told to it.
+    AudioBackend& backend();
     std::unique_ptr<Device> createDevice(const QByteArray& path);
     template <typename Change>
     std::uint64_t post(Change change);
@@ -110,7 +113,8 @@ class Engine final : public AudioSource {
     std::optional<std::int64_t> heldFrame_;  // what position() reads until heldUntilSeq_ is taken
     std::uint64_t heldUntilSeq_ = kNever;
     std::uint64_t playCount_ = 0;
-    std::unique_ptr<Limiter> limiter_;  // made for the output's rate once it has one
+    std::unique_ptr<Limiter> limiter_;           // made for the output's rate once it has one
+    std::optional<QByteArray> chosenSoundFont_;  // not yet told to the module
 
     std::mutex mailboxMutex_;
     Desired mailbox_;

@@ -35,7 +35,6 @@ void ManualClockOutput::advanceFrames(std::int64_t frameCount) {
         if (keepSamples_) {
             samples_.insert(samples_.end(), block_.begin(), block_.begin() + 2 * frames);
         }
-        framesRendered_ += frames;
         frameCount -= frames;
     }
 }

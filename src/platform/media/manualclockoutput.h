@@ -29,7 +29,6 @@ class ManualClockOutput final : public AudioOutput {
     [[nodiscard]] const std::vector<float>& samples() const { return samples_; }
     void clearSamples() { samples_.clear(); }
     void setKeepSamples(bool keep) { keepSamples_ = keep; }
-    [[nodiscard]] std::int64_t framesRendered() const { return framesRendered_; }
 
   private:
     static constexpr int kBlockFrames = 512;
@@ -40,7 +39,6 @@ class ManualClockOutput final : public AudioOutput {
     bool deviceAvailable_ = true;
     bool keepSamples_ = true;
     std::int64_t advancedMs_ = 0;
-    std::int64_t framesRendered_ = 0;
     std::vector<float> block_ = std::vector<float>(2 * kBlockFrames);
     std::vector<float> samples_;
 };

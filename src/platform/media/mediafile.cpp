@@ -2,20 +2,17 @@
 
 #include "platform/media/messages.h"
 #include "platform/media/midifile.h"
+#include "platform/patience.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <utility>
 
 namespace tunelet::media {
 
@@ -24,14 +21,10 @@ constexpr int kSniffBytes = 12;
 // Far above any real Standard MIDI File; keeps a hostile file from costing gigabytes.
 constexpr qint64 kMaxMidiBytes = 16LL * 1024 * 1024;
 constexpr std::int64_t kNsPerSecond = 1000000000;
-// How long the first reads may take before the file counts as not answering.
-constexpr std::chrono::milliseconds kAnswerPatience{1000};
 // What a decoder reads of a header, and around it, before it plays.
 constexpr qint64 kFirstBytes = 64 * 1024;
-// Readers left stuck in a file system that does not answer; past this, opens are refused at once
-// rather than leaving yet another thread behind.
+// Readers left stuck in a file system that does not answer, before opens are refused at once.
 constexpr int kMaxStuckReaders = 4;
-std::atomic<int> stuckReaders{0};
 
 using messages::fail;
 
@@ -106,48 +99,16 @@ void MediaFile::readFirstBytes() {
 }
 
 MediaFile MediaFile::openAnswering(const QByteArray& path) {
-    if (stuckReaders.load() >= kMaxStuckReaders) {
+    static platform::Patience firstReads(kAnswerPatience, kMaxStuckReaders);
+    std::optional<MediaFile> file = firstReads.await([path] {
+        MediaFile opened(path);
+        opened.readFirstBytes();
+        return opened;
+    });
+    if (!file) {
         fail(messages::kNoAnswer);
     }
-    // Shared by the caller and the reader: whichever is last frees it.
-    struct Answer {
-        std::mutex mutex;
-        std::condition_variable answered;
-        bool done = false;
-        bool abandoned = false;
-        std::optional<MediaFile> file;
-        std::exception_ptr error;
-    };
-    auto answer = std::make_shared<Answer>();
-    std::thread([answer, path] {
-        std::optional<MediaFile> file;
-        std::exception_ptr error;
-        try {
-            file.emplace(path);
-            file->readFirstBytes();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard lock(answer->mutex);
-        if (answer->abandoned) {
-            stuckReaders.fetch_sub(1);
-            return;  // nobody waits any more: the file closes here
-        }
-        answer->file = std::move(file);
-        answer->error = error;
-        answer->done = true;
-        answer->answered.notify_one();
-    }).detach();
-    std::unique_lock lock(answer->mutex);
-    if (!answer->answered.wait_for(lock, kAnswerPatience, [&answer] { return answer->done; })) {
-        answer->abandoned = true;
-        stuckReaders.fetch_add(1);
-        fail(messages::kNoAnswer);
-    }
-    if (answer->error) {
-        std::rethrow_exception(answer->error);
-    }
-    return std::move(*answer->file);
+    return std::move(*file);
 }
 
 }  // namespace tunelet::media

@@ -5,10 +5,14 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 namespace tunelet::media {
+
+// How long the first reads of a file may take before it counts as not answering.
+inline constexpr std::chrono::milliseconds kAnswerPatience{1000};
 
 // Which content of which file: a file renamed over, rewritten or touched since is another one.
 struct FileVersion {

@@ -1,6 +1,6 @@
 #include "windows/common/plaintooltip.h"
 
-#include "platform/text.h"
+#include "platform/textlayout.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -272,6 +272,9 @@ class TfrmMain : public QWidget {
     void StartTrack();
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
     void prepareSelected();
+    // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
+    // entry 0 is also the track that plays next, read ahead.
+    void selectFirstEntry(bool playsNext);
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Lists one chosen path as Open does: notes its folder for the next Open, appends it,
@@ -284,8 +287,6 @@ class TfrmMain : public QWidget {
     void offerSoundFont(const QByteArray& path);
     void soundFontTaken(const QByteArray& path);
     [[nodiscard]] QByteArray setupIniPath() const;
-    // The folder of entry 0 as the path field shows it; empty when the list is.
-    [[nodiscard]] QString topDirectory() const;
 
     MainWindowServices services_;
     TrackList trackList_;

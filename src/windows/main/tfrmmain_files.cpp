@@ -8,7 +8,6 @@
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -53,7 +52,7 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     }
     services_.dialogs->showMessage(name + tr(" は削除されました。"));
     trackList_.Remove(intDelIndex);
-    txtFilePath->setText(topDirectory());
+    txtFilePath->setText(trackList_.topDirectory());
     trackList_.Select(0);
     sbInfo->setPanelText(0, QStringLiteral(" "));
     intNowIndex = 0;

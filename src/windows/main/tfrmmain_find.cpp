@@ -2,31 +2,24 @@
 #include "windows/main/tfrmmain.h"
 
 #include "platform/dialogs.h"
-#include "platform/directorycache.h"
-#include "platform/dirsearch.h"
 #include "platform/endrequest.h"
+#include "platform/filescan.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStringBuilder>
 
+#include <span>
 #include <vector>
 
 namespace tunelet {
 
 namespace {
 
-using platform::faAnyFile;
-using platform::faArchive;
-using platform::faDirectory;
-
-constexpr auto kAllNames = "*.*";
 constexpr auto kMidiNames = "*.mid";
 constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
@@ -44,69 +37,49 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
 
     const bool midi = intFileType != 2;
     const bool wav = intFileType != 1;
-    std::vector<platform::Search> searches{{platform::NamePattern(kAllNames), faDirectory}};
+    std::vector<QByteArray> patterns;
     if (midi) {
-        searches.push_back({platform::NamePattern(kMidiNames), faAnyFile});
+        patterns.emplace_back(kMidiNames);
     }
     if (wav) {
-        searches.push_back({platform::NamePattern(kWavNames), faAnyFile});
+        patterns.emplace_back(kWavNames);
     }
-    platform::DirectoryCache cache(std::move(searches));
-    QList<QByteArray> dirList;
-    dirList.append(strFindDrive);
-    platform::GetDirList(cache, dirList, strFindDrive);
+    platform::FileScan scan(patterns);
+    scan.walk(strFindDrive);
 
-    // The window takes no input while the scan runs, but its count must be seen to move.
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
     // Looked up once: a volume can hold tens of thousands of files to count.
     const QString foundText = tr(" 個のﾌｧｲﾙを見つけました。");
     // Files found go to the list in insertions of many rather than one each; at each repaint too,
-    // so that what the panel shows is listed.
-    std::vector<TrackList::Item> pending;
-    pending.reserve(kListAtOnce);
-    auto listPending = [&] {
-        trackList_.Append(pending);
-        pending.clear();
-    };
+    // so that what the panel shows is listed. The window takes no input while the scan runs, but
+    // its count must be seen to move.
+    std::vector<TrackList::Item> items;
+    items.reserve(kListAtOnce);
     int shown = 0;  // the count the panel shows
-    auto pass = [&](const char* names, int& counter, bool addMidi) {
-        const QByteArray ending = QByteArray("/") + names;
-        for (const QByteArray& dir : std::as_const(dirList)) {
-            if (platform::endRequested()) {
-                break;
-            }
-            platform::SearchRec rec;
-            if (platform::FindFirst(cache, dir + ending, faAnyFile, rec) == 0) {
-                do {
-                    if (!rec.attrIs(faArchive)) {
-                        continue;
-                    }
-                    QByteArray name = rec.name();
-                    QByteArray display = platform::displayName(name);
-                    pending.push_back({std::move(display), std::move(name), dir, rec.identity()});
-                    counter = counter + 1;
-                    shown = addMidi ? midiCount + wavCount : counter;
-                    sbInfo->setPanelText(0, QLatin1Char(' ') % QString::number(shown) % foundText);
-                    if (pending.size() == kListAtOnce) {
-                        listPending();
-                    }
-                    if (sinceRepaint.elapsed() >= kRepaintEveryMs) {
-                        listPending();
-                        messagePanel->repaint();
-                        sinceRepaint.restart();
-                    }
-                } while (platform::FindNext(rec) == 0);
-            }
-            platform::FindClose(rec);
-        }
-        listPending();
+    auto pass = [&](std::size_t index, int& counter, bool addMidi) {
+        scan.pass(index, {kListAtOnce, kRepaintEveryMs},
+                  [&](std::span<platform::FoundFile> files, bool due) {
+                      for (platform::FoundFile& file : files) {
+                          QByteArray display = platform::displayName(file.name);
+                          items.push_back({std::move(display), std::move(file.name),
+                                           std::move(file.folder), file.identity});
+                          counter = counter + 1;
+                          shown = addMidi ? midiCount + wavCount : counter;
+                          sbInfo->setPanelText(
+                              0, QLatin1Char(' ') % QString::number(shown) % foundText);
+                      }
+                      trackList_.Append(items);
+                      items.clear();
+                      if (due) {
+                          messagePanel->repaint();
+                      }
+                  });
     };
+    std::size_t nextPass = 0;
     if (midi) {
-        pass(kMidiNames, midiCount, false);
+        pass(nextPass++, midiCount, false);
     }
     if (wav) {
-        pass(kWavNames, wavCount, midi);
+        pass(nextPass++, wavCount, midi);
     }
     messagePanel->repaint();
     if (platform::endRequested()) {
@@ -117,12 +90,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     intFileCount = trackList_.count();
     services_.sleepMs(kClosingPauseMs);
     sbInfo->setPanelText(0, QString());
-    trackList_.Select(0);
-    intNowIndex = trackList_.Selected();
-    prepareSelected();
-    const QString top = topDirectory();
-    txtFilePath->setText(top);
-    txtFilePath->setToolTip(top);
+    selectFirstEntry(true);
     if (intFileCount < 1) {
         services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
         return;

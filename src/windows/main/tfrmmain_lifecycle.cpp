@@ -7,12 +7,10 @@
 #include "platform/strtoint.h"
 #include "platform/volumes.h"
 #include "windows/about/tfrmabout.h"
-#include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 #include "windows/common/windowstyle.h"
 #include "windows/setup/tfrmsetup.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>

@@ -17,8 +17,15 @@
 
 namespace tunelet {
 
-QString TfrmMain::topDirectory() const {
-    return trackList_.contains(0) ? platform::decodeName(trackList_.Read(0).directory) : QString();
+void TfrmMain::selectFirstEntry(bool playsNext) {
+    trackList_.Select(0);
+    if (playsNext) {
+        intNowIndex = trackList_.Selected();
+        prepareSelected();
+    }
+    const QString top = trackList_.topDirectory();
+    txtFilePath->setText(top);
+    txtFilePath->setToolTip(top);
 }
 
 void TfrmMain::cboFileNameChange(QObject* /*Sender*/) {
@@ -55,12 +62,7 @@ void TfrmMain::appendOpened(const QByteArray& path) {
         button->setEnabled(true);
     }
     intFileCount = intFileCount + 1;
-    trackList_.Select(0);
-    intNowIndex = trackList_.Selected();
-    prepareSelected();
-    const QString top = topDirectory();
-    txtFilePath->setText(top);
-    txtFilePath->setToolTip(top);
+    selectFirstEntry(true);
     cboFileName->setEnabled(true);
 }
 

@@ -153,10 +153,7 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     }
     // The end of the list: back to the top, stopped, unless the whole list repeats.
     showStopped();
-    trackList_.Select(0);
-    const QString top = topDirectory();
-    txtFilePath->setText(top);
-    txtFilePath->setToolTip(top);
+    selectFirstEntry(false);
     if (intAllRepeat == 1) {
         cmdPlayClick(nullptr);
     }

@@ -39,11 +39,13 @@ TEST(AudioModuleTest, FirstOpenLoadsTheModuleAndPlaysThroughIt) {
     ASSERT_FALSE(mapped("libfluidsynth"));
     ASSERT_FALSE(mapped("libSDL2"));
 
-    // Neither a player nor the system output load anything before a file is opened.
+    // Neither a player, nor the system output, nor the choice of a SoundFont at start load
+    // anything before a file is opened.
     const std::unique_ptr<AudioOutput> system = makeSystemAudioOutput();
     auto output = std::make_unique<ManualClockOutput>();
     ManualClockOutput* clock = output.get();
     MediaPlayer player(std::move(output));
+    player.setSoundFont(QByteArray());
     EXPECT_FALSE(mapped("libtunelet_audio.so"));
     EXPECT_FALSE(mapped("libfluidsynth"));
 

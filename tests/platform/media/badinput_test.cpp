@@ -2,14 +2,15 @@
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/media/messages.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -58,42 +59,60 @@ QByteArray wavAtRate(const QDir& dir, std::uint32_t rateHz) {
     return bytes;
 }
 
+// A FLAC file whose header leaves its length unsaid, as a stream's encoder may write it: libsndfile
+// then counts the largest number of frames there is.
+QByteArray flacOfUnknownLength(const QDir& dir) {
+    const QByteArray path = QFile::encodeName(dir.filePath("input"));
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.constData(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return {};
+    }
+    const std::vector<float> samples(800, 0.25F);
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    QFile flac(dir.filePath("input"));
+    QByteArray bytes = flac.open(QIODevice::ReadOnly) ? flac.readAll() : QByteArray();
+    // The stream information block comes first; its 36-bit sample count ends at byte 25.
+    if (bytes.size() < 26 || !bytes.startsWith("fLaC")) {
+        return {};
+    }
+    bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+    bytes.replace(22, 4, QByteArray(4, '\0'));
+    return bytesAt(dir, bytes);
+}
+
 struct BadInput {
     const char* name;
     Maker make;
     const char* error;  // nullptr: must open and play safely to its end
 };
 
-class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+class BadInputTest : public testing::ManualPlayerTest,
+                     public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, GivesAClearErrorOrASafePlay) {
-    QTemporaryDir temporary;
-    ASSERT_TRUE(temporary.isValid());
-    auto output = std::make_unique<ManualClockOutput>();
-    ManualClockOutput* clock = output.get();
-    MediaPlayer player(std::move(output));
-    int notices = 0;
-    QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });
-    player.setFileName(GetParam().make(QDir(temporary.path())));
-
+    const QByteArray path = GetParam().make(QDir(dir_.path()));
     if (GetParam().error != nullptr) {
         try {
-            player.open();
+            open(path);
             FAIL() << "opened";
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), messages::text(GetParam().error));
         }
-        EXPECT_FALSE(player.isOpen());
+        EXPECT_FALSE(player_->isOpen());
         return;
     }
-    player.open();
-    const int lengthMs = player.length();
+    open(path);
+    const int lengthMs = player_->length();
     ASSERT_LT(lengthMs, 10000);
-    player.play();
-    clock->advance(lengthMs + 50);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(player.position(), lengthMs);
-    EXPECT_EQ(notices, 1);
+    player_->play();
+    clock_->advance(lengthMs + 50);
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(player_->position(), lengthMs);
 }
 
 const char* const kNotPlayable = messages::kNotPlayable;
@@ -164,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"WavCutShort",
                  [](const QDir& dir) { return bytesAt(dir, wavBytes(dir, 4410).left(2000)); },
                  nullptr},
+        BadInput{"FlacOfUnknownLength", flacOfUnknownLength, kNotPlayable},
         BadInput{"MidiWithoutTracks",
                  [](const QDir& dir) { return bytesAt(dir, midiFile(480, {})); }, kNotPlayable},
         BadInput{"MidiCutInsideAnEvent",

@@ -2,10 +2,9 @@
 // can be read from another thread all the while.
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,24 +43,17 @@ QByteArray burst() {
     return midiFile(480, {track.chunk()});
 }
 
-TEST(Burst, EveryNoteSoundsInOrderAndThePositionIsReadAtOnceMeanwhile) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    testing::writeBytes(dir.filePath("burst.mid"), burst());
-    auto output = std::make_unique<ManualClockOutput>();
-    ManualClockOutput* clock = output.get();
-    MediaPlayer player(std::move(output));
-    int notices = 0;
-    QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });
-    player.setFileName(QFile::encodeName(dir.filePath("burst.mid")));
-    player.open();
-    ASSERT_EQ(player.length(), 4000);
-    player.play();
+using Burst = testing::ManualPlayerTest;
+
+TEST_F(Burst, EveryNoteSoundsInOrderAndThePositionIsReadAtOnceMeanwhile) {
+    open(write("burst.mid", burst()));
+    ASSERT_EQ(player_->length(), 4000);
+    player_->play();
 
     // The clock runs on a thread of its own, as SDL's would; this one reads as the window does.
     std::atomic<bool> rendered = false;
     std::thread audio([&] {
-        clock->advance(4000);
+        clock_->advance(4000);
         rendered = true;
     });
     using Clock = std::chrono::steady_clock;
@@ -71,7 +63,7 @@ TEST(Burst, EveryNoteSoundsInOrderAndThePositionIsReadAtOnceMeanwhile) {
     bool inOrder = true;
     while (!rendered) {
         const auto before = Clock::now();
-        const int position = player.position();
+        const int position = player_->position();
         longestRead = std::max(longestRead, Clock::now() - before);
         inOrder = inOrder && position >= lastPosition;
         lastPosition = position;
@@ -81,13 +73,13 @@ TEST(Burst, EveryNoteSoundsInOrderAndThePositionIsReadAtOnceMeanwhile) {
     // Generous: a read that waited for the burst to be sent would take seconds.
     EXPECT_LT(longestRead, std::chrono::milliseconds(100)) << reads << " reads";
     EXPECT_TRUE(inOrder);
-    EXPECT_EQ(player.position(), 4000);
+    EXPECT_EQ(player_->position(), 4000);
     // Posted from the clock's thread, through the relay.
-    EXPECT_TRUE(QTest::qWaitFor([&notices] { return notices == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return notices_ == 1; }, 5000));
     QTest::qWait(50);
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(notices_, 1);
 
-    const auto& out = clock->samples();
+    const auto& out = clock_->samples();
     // The last note of the burst comes after all the others, late, and sounds until its end.
     EXPECT_GT(peak(out, frameAt(1500), frameAt(2000)), kAudible);
     // Every note-off got through: nothing held sounds once the last note is released.

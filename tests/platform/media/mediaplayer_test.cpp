@@ -1,15 +1,13 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/error.h"
-#include "platform/media/audiobackend.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/messages.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -44,40 +44,7 @@ QByteArray shortNote() {
                               .chunk()});
 }
 
-class MediaPlayerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        auto output = std::make_unique<ManualClockOutput>();
-        clock_ = output.get();
-        player_ = std::make_unique<MediaPlayer>(std::move(output));
-        QObject::connect(player_.get(), &MediaPlayer::notify, [this] { ++notices_; });
-    }
-
-    QByteArray write(const QString& name, const QByteArray& bytes) {
-        testing::writeBytes(dir_.filePath(name), bytes);
-        return QFile::encodeName(dir_.filePath(name));
-    }
-    QByteArray writeWav(const QString& name, int rateHz, int channels,
-                        const std::vector<float>& samples, bool asFloat = false) {
-        testing::writeWav(dir_.filePath(name), rateHz, channels, samples, asFloat);
-        return QFile::encodeName(dir_.filePath(name));
-    }
-    void open(const QByteArray& path) {
-        player_->setFileName(path);
-        player_->open();
-    }
-    // Notices delivered once the event loop has run.
-    int notices() {
-        QCoreApplication::processEvents();
-        return notices_;
-    }
-
-    QTemporaryDir dir_;
-    ManualClockOutput* clock_ = nullptr;
-    std::unique_ptr<MediaPlayer> player_;
-    int notices_ = 0;
-};
+using MediaPlayerTest = testing::ManualPlayerTest;
 
 void expectError(const std::function<void()>& call, const char* message) {
     try {
@@ -200,45 +167,98 @@ TEST_F(MediaPlayerTest, DestructionAnswersAPlayInProgress) {
     EXPECT_EQ(notices(), 1);
 }
 
+// How alike two stretches of sound are, from 0 to 1: the same waveform at the same level is 1.
+// (A seek's reset hands a note the voice another note used, and its first block of samples
+// starts a little differently; the rest is exact.)
+double likeness(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0;
+    double aa = 0;
+    double bb = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ab += static_cast<double>(a[i]) * b[i];
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += static_cast<double>(b[i]) * b[i];
+    }
+    if (aa == 0 || bb == 0) {
+        return 0;
+    }
+    return ab / std::sqrt(aa * bb) * std::min(aa, bb) / std::max(aa, bb);
+}
+
+std::vector<float> frames(const std::vector<float>& stereo, int fromMs, int toMs) {
+    return {stereo.begin() + 2 * frameAt(fromMs), stereo.begin() + 2 * frameAt(toMs)};
+}
+
 TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
-    // Channel 0: program 40, volume 33 and a bend at 0 ms, a long note, program 10 at 2000 ms.
+    // Channel 0: program 40, volume 33 and a bend at 0 ms, a long note, a probe note at 1500 ms,
+    // then program 10, volume 90 and expression 40 at 2000 ms, and a probe at 3500 ms.
     const QByteArray file = midiFile(480, {MidiTrack()
                                                .program(0, 0, 40)
                                                .controller(0, 0, 7, 33)
                                                .event(0, {0xE0, 0x00, 0x60})
                                                .noteOn(0, 0, 60)
-                                               .program(1920, 0, 10)
+                                               .noteOn(1440, 0, 72)
+                                               .noteOff(384, 0, 72)
+                                               .program(96, 0, 10)
                                                .controller(0, 0, 7, 90)
+                                               .controller(0, 0, 11, 40)
                                                .noteOff(960, 0, 60)
-                                               .endOfTrack(0)
+                                               .noteOn(480, 0, 72)
+                                               .noteOff(384, 0, 72)
+                                               .endOfTrack(96)
                                                .chunk()});
+    // What the probe sounds like with the given state in force from the start: the probe 1000 ms
+    // into the play.
+    const auto probe = [this](int program, int volume, int expression) {
+        MidiTrack track;
+        track.program(0, 0, program)
+            .controller(0, 0, 7, volume)
+            .controller(0, 0, 11, expression)
+            .event(0, {0xE0, 0x00, 0x60})
+            .noteOn(960, 0, 72)
+            .noteOff(384, 0, 72);
+        open(write("probe.mid", midiFile(480, {track.chunk()})));
+        clock_->clearSamples();
+        player_->play();
+        clock_->advance(1400);
+        return frames(clock_->samples(), 1000, 1400);
+    };
+    const std::vector<float> early = probe(40, 33, 127);
+    const std::vector<float> late = probe(10, 90, 40);
+    ASSERT_LT(likeness(early, late), 0.5) << "the probes tell the states apart";
+
     open(write("a.mid", file));
-    // The synth the module's engine plays on, read through the same backend.
-    const auto state = [] {
-        const SynthChannelState s = audioBackend().synthChannelState(kRateHz, 0);
-        return std::array<int, 3>{s.program, s.volume, s.pitchBend};
-    };
-    // The audio thread applies a seek as it renders next, stopped or not; what was rendered
-    // before it comes out of the output limiter's look-ahead meanwhile.
-    const auto seek = [this](int ms) {
+    // Plays from ms for 1400 ms after a seek; what came out from the play on.
+    const auto playFrom = [this](int ms) {
         player_->setPosition(ms);
+        EXPECT_EQ(player_->position(), ms);
         clock_->advance(5);
+        EXPECT_EQ(player_->position(), ms) << "a seek leaves the device stopped";
+        clock_->clearSamples();
+        player_->play();
+        clock_->advance(1400);
+        return clock_->samples();
     };
+    clock_->clearSamples();
     player_->play();
     clock_->advance(900);
     ASSERT_GT(peak(clock_->samples(), frameAt(800), frameAt(900)), kAudible);
-    seek(2500);
-    EXPECT_EQ(player_->position(), 2500);
-    EXPECT_EQ(state(), (std::array<int, 3>{10, 90, 0x3000}));
-    // The note that began at 0 and the reverb it fed are gone; the seek left the device stopped.
-    clock_->clearSamples();
-    player_->play();
-    clock_->advance(400);
-    EXPECT_LT(peak(clock_->samples(), 0, frameAt(400)), kAudible);
-    seek(1000);
-    EXPECT_EQ(state(), (std::array<int, 3>{40, 33, 0x3000}));
-    seek(0);
-    EXPECT_EQ(state(), (std::array<int, 3>{0, 100, 0x2000})) << "nothing is in force yet at 0";
+    const std::vector<float> fromStart = clock_->samples();
+
+    // The note that began at 0 and the reverb it fed are gone; the probe at 3500 sounds as the
+    // state from 2000 on says.
+    std::vector<float> out = playFrom(2500);
+    EXPECT_LT(peak(out, 0, frameAt(400)), kAudible);
+    EXPECT_GT(likeness(frames(out, 1000, 1400), late), 0.95);
+    out = playFrom(500);
+    EXPECT_GT(likeness(frames(out, 1000, 1400), early), 0.95);
+    // Nothing is in force yet at 0: what the play from the start set, and the expression of
+    // 2000 ms, are undone before the file's first events are played again.
+    (void)playFrom(2500);
+    out = playFrom(0);
+    EXPECT_GT(likeness(frames(out, 0, 900), frames(fromStart, 0, 900)), 0.95);
+    player_->setPosition(0);
+    clock_->advance(5);
     clock_->clearSamples();
     clock_->advance(200);
     EXPECT_LT(peak(clock_->samples(), 0, frameAt(200)), kAudible) << "stopped after a seek";

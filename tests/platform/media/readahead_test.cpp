@@ -2,11 +2,8 @@
 // still exactly the file, from wherever a seek or a stop left it.
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,10 +17,10 @@ using testing::lagged;
 
 constexpr int kRateHz = ManualClockOutput::kDefaultRateHz;
 
-class ReadAheadTest : public ::testing::Test {
+class ReadAheadTest : public testing::ManualPlayerTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(ManualPlayerTest::SetUp());
         // Three seconds of noise: far more than is read ahead, and no stretch like another.
         std::mt19937 random(11);
         // Under the output limiter's ceiling, which would change louder samples.
@@ -32,13 +29,7 @@ class ReadAheadTest : public ::testing::Test {
         for (float& s : file_) {
             s = value(random);
         }
-        testing::writeWav(dir_.filePath("a.wav"), kRateHz, 2, file_, true);
-        auto output = std::make_unique<ManualClockOutput>();
-        clock_ = output.get();
-        player_ = std::make_unique<MediaPlayer>(std::move(output));
-        QObject::connect(player_.get(), &MediaPlayer::notify, [this] { ++notices_; });
-        player_->setFileName(QFile::encodeName(dir_.filePath("a.wav")));
-        player_->open();
+        open(writeWav("a.wav", kRateHz, 2, file_, true));
     }
     // The file's frames [from, from + count) as the output should carry them.
     std::vector<float> fileFrames(std::int64_t from, std::int64_t count) const {
@@ -50,11 +41,7 @@ class ReadAheadTest : public ::testing::Test {
         return clock_->samples();
     }
 
-    QTemporaryDir dir_;
     std::vector<float> file_;
-    ManualClockOutput* clock_ = nullptr;
-    std::unique_ptr<MediaPlayer> player_;
-    int notices_ = 0;
 };
 
 TEST_F(ReadAheadTest, ASeekPlaysFromTheNewPlaceWithNothingOfTheOldRead) {
@@ -88,8 +75,7 @@ TEST_F(ReadAheadTest, PlaysToTheLastFrameAndEndsThere) {
         return lagged({}, expected);
     }());
     EXPECT_EQ(player_->position(), player_->length());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(notices_, 1);
+    EXPECT_EQ(notices(), 1);
 }
 
 }  // namespace

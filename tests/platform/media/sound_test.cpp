@@ -7,7 +7,9 @@
 #include "platform/media/limiter.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
+#include "support/sanitizers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,32 +130,16 @@ QByteArray loudBurst() {
     return midiFile(480, {track.endOfTrack(1920).chunk()});
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public testing::ManualPlayerTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        auto output = std::make_unique<ManualClockOutput>();
-        clock_ = output.get();
-        player_ = std::make_unique<MediaPlayer>(std::move(output));
-    }
-    QByteArray path(const QString& name) const { return QFile::encodeName(dir_.filePath(name)); }
-    QByteArray write(const QString& name, const QByteArray& bytes) {
-        testing::writeBytes(dir_.filePath(name), bytes);
-        return path(name);
-    }
     // Plays the file from its start for extraMs past its length; returns what came out.
     std::vector<float> render(const QByteArray& file, int extraMs = 0) {
-        player_->setFileName(file);
-        player_->open();
+        open(file);
         clock_->clearSamples();
         player_->play();
         clock_->advance(player_->length() + extraMs);
         return clock_->samples();
     }
-
-    QTemporaryDir dir_;
-    ManualClockOutput* clock_ = nullptr;
-    std::unique_ptr<MediaPlayer> player_;
 };
 
 TEST_F(SoundTest, AGeneralMidiSongPlaysAtTheLevelOfMusicFiles) {
@@ -289,13 +275,7 @@ TEST_F(SoundTest, ATrackSoundsTheSameWhateverPlayedBeforeIt) {
     }
     ASSERT_EQ(renders[0].size(), renders[1].size());
     EXPECT_GT(peak(renders[0], 0, frameAt(400)), 0.05F);
-    // What the modulators of reverb and chorus carried over came to about 0.5. A residue of
-    // about -66 dBFS is left inside FluidSynth's voices, which depends on the file before.
-    float largest = 0.0F;
-    for (std::size_t i = 0; i < renders[0].size(); ++i) {
-        largest = std::max(largest, std::abs(renders[0][i] - renders[1][i]));
-    }
-    EXPECT_LT(largest, 1e-3F);
+    EXPECT_EQ(renders[0], renders[1]);
 }
 
 // Context switches, voluntary or not, of every thread of the process but the calling one.
@@ -319,12 +299,6 @@ long long otherThreadsSwitches() {
     }
     return total;
 }
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TUNELET_UNDER_TSAN 1
-#endif
-#endif
 
 TEST(QuietWhenStopped, NoThreadWakesOnceATrackHasEnded) {
 #ifdef TUNELET_UNDER_TSAN

@@ -3,11 +3,9 @@
 // anywhere on these paths fails the run.
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,55 +53,46 @@ QByteArray burst() {
     return midiFile(480, {track.chunk()});
 }
 
-TEST(EngineThreads, CommandsWhileRenderingAnswerEveryPlayOnce) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    testing::writeBytes(dir.filePath("burst.mid"), burst());
-    testing::writeWav(dir.filePath("long.wav"), 22050, 2, std::vector<float>(2 * 22050 * 3, 0.25F));
-    testing::writeWav(dir.filePath("short.wav"), kRateHz, 1, std::vector<float>(441, 0.5F));
-    const QByteArray files[] = {QFile::encodeName(dir.filePath("burst.mid")),
-                                QFile::encodeName(dir.filePath("long.wav")),
-                                QFile::encodeName(dir.filePath("short.wav"))};
+using EngineThreads = testing::ManualPlayerTest;
 
-    auto output = std::make_unique<ManualClockOutput>();
-    output->setKeepSamples(false);
-    ManualClockOutput* clock = output.get();
-    auto player = std::make_unique<MediaPlayer>(std::move(output));
-    int notices = 0;
-    QObject::connect(player.get(), &MediaPlayer::notify, [&notices] { ++notices; });
+TEST_F(EngineThreads, CommandsWhileRenderingAnswerEveryPlayOnce) {
+    const QByteArray files[] = {
+        write("burst.mid", burst()),
+        writeWav("long.wav", 22050, 2, std::vector<float>(2 * 22050 * 3, 0.25F)),
+        writeWav("short.wav", kRateHz, 1, std::vector<float>(441, 0.5F))};
+    clock_->setKeepSamples(false);
     int plays = 0;
     {
-        const AudioThread audio(*clock);
+        const AudioThread audio(*clock_);
         for (int round = 0; round < 12; ++round) {
             // The next file is read ahead while this one plays; opening closes what plays,
             // mid-read or mid-burst.
-            player->prepare(files[(round + 1) % 3]);
-            player->setFileName(files[round % 3]);
-            player->open();
-            player->play();
+            player_->prepare(files[(round + 1) % 3]);
+            player_->setFileName(files[round % 3]);
+            player_->open();
+            player_->play();
             ++plays;
             QTest::qWait(round % 4 * 5);
-            (void)player->position();
-            player->setPosition(player->length() / 3);  // a seek during the burst
-            player->play();
+            (void)player_->position();
+            player_->setPosition(player_->length() / 3);  // a seek during the burst
+            player_->play();
             ++plays;
             QTest::qWait(10);
             if (round % 2 == 0) {
-                player->stop();
+                player_->stop();
             }
         }
-        player->play();
+        player_->play();
         ++plays;
         // Let the last play run to its end on the audio thread: its notice comes from there.
-        player->setFileName(files[2]);
-        player->open();
-        player->play();
+        player_->setFileName(files[2]);
+        player_->open();
+        player_->play();
         ++plays;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return notices == plays; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notices_ == plays; }, 10000));
     }
-    player.reset();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(notices, plays);
+    player_.reset();
+    EXPECT_EQ(notices(), plays);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tunelet {
 namespace {
@@ -201,6 +202,20 @@ QUrl fileUrl(const QByteArray& path) {
     return QUrl(QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
 }
 
+TEST_F(ExternalFiles, ADropTakesAFileOnThisMachineByItsFullPathOnly) {
+    const QByteArray song = wav(QStringLiteral("song.wav"), 100);
+    const QString path = QString::fromLatin1(song.toPercentEncoding("/"));
+    QMimeData data;
+    // Qt counts the last three as local files too: another machine's, a name without a folder,
+    // and an address whose host is no name at all.
+    data.setUrls(
+        {QUrl(QStringLiteral("file://") + path), QUrl(QStringLiteral("file://localhost") + path),
+         QUrl(QStringLiteral("file://elsewhere") + path), QUrl(QStringLiteral("file:song.wav")),
+         QUrl(QStringLiteral("file://%zz") + path)});
+    EXPECT_EQ(FileDrop::droppedPaths(data),
+              (QList<QByteArray>{song, song, QByteArray(), QByteArray(), QByteArray()}));
+}
+
 TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     Windows w;
     w.show();
@@ -236,6 +251,9 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&m, &enter);
     EXPECT_FALSE(enter.isAccepted());
+    // By its bytes: the temporary folder's own clean-up reads names as UTF-8 and would miss it.
+    m.cmdStop->click();
+    EXPECT_EQ(::unlink(sjis.constData()), 0);
 }
 
 }  // namespace

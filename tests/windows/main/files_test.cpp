@@ -50,6 +50,19 @@ class FileCommands : public ::testing::Test {
         w.dialogs.openAnswers.push_back(path);
         w.main().cmdOpen->click();
     }
+    // Lists a second of tone, then a file named name, and plays the tone for 300 ms; returns the
+    // path of the file.
+    QByteArray playToneListedBefore(const QByteArray& name) {
+        const QString wav = music.filePath(QStringLiteral("Tone.wav"));
+        testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
+        const QByteArray other = make(name);
+        list(QFile::encodeName(wav));
+        list(other);
+        w.main().cmdPlay->click();
+        w.clock().advance(300);
+        w.processEvents();
+        return other;
+    }
     QByteArray folder() const { return QFile::encodeName(music.path()); }
     QStringList shownNames() {
         QStringList names;
@@ -163,16 +176,9 @@ TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
 }
 
 TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
-    const QString wav = music.filePath(QStringLiteral("Tone.wav"));
-    testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
-    const QByteArray other = make("Other.mid");
-    list(QFile::encodeName(wav));
-    list(other);
+    const QByteArray other = playToneListedBefore("Other.mid");
     TfrmMain& m = w.main();
-    m.cmdPlay->click();
     ASSERT_TRUE(m.playing());
-    w.clock().advance(300);
-    w.processEvents();
     const QString playing = m.tkbPosition->toolTip();
     m.cboFileName->setCurrentIndex(1);
     w.dialogs.yesNoAnswers.push_back(true);
@@ -190,15 +196,8 @@ TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
 }
 
 TEST_F(FileCommands, ARefusedDeleteAfterTheStopLeavesTheWindowSayingNothingPlays) {
-    const QString wav = music.filePath(QStringLiteral("Tone.wav"));
-    testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
-    const QByteArray gone = make("Gone.mid");
-    list(QFile::encodeName(wav));
-    list(gone);
+    const QByteArray gone = playToneListedBefore("Gone.mid");
     TfrmMain& m = w.main();
-    m.cmdPlay->click();
-    w.clock().advance(300);
-    w.processEvents();
     ASSERT_TRUE(m.playing());
     ASSERT_TRUE(QFile::remove(QFile::decodeName(gone)));
     m.cboFileName->setCurrentIndex(1);
@@ -246,6 +245,13 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
          {"Voice は、Hello に変更されました"},
          false,
          "Hello"},
+        {"five-letter extension",
+         "Song.midi",
+         QStringLiteral("Tune"),
+         "Tune.midi",
+         {"Song は、Tune に変更されました"},
+         false,
+         "Tune"},
         {"extension case kept",
          "SONG.MID",
          QStringLiteral("Tune"),
@@ -315,9 +321,10 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown[0].kind, Kind::Input);
         EXPECT_EQ(shown[0].caption, "曲名の変更");
+        // The listed names' extensions are all there is after their last dot.
         const QString listed = QString::fromUtf8(c.listed);
-        EXPECT_EQ(shown[0].text, (listed.size() < 4 ? listed : listed.left(listed.size() - 4)) +
-                                     " の新しい名前を記入してください");
+        EXPECT_EQ(shown[0].text,
+                  listed.left(listed.lastIndexOf('.')) + " の新しい名前を記入してください");
         QStringList messages;
         bool beeped = false;
         for (const auto& s : shown.mid(1)) {

@@ -1,16 +1,23 @@
-// A track on a file system that stops answering (a network or FUSE mount gone quiet): Play gives
-// up after a bound with a message of its own, and the window goes on. A small FUSE file system of
-// the test's own serves one file whose reads wait until the test lets them go.
+// A track or a SoundFont on a file system that stops answering (a network or FUSE mount gone
+// quiet): Play gives up after a bound with a message of its own, the window goes on, and nothing
+// holds up the program's end. A small FUSE file system of the test's own serves files whose reads
+// wait until the test lets them go.
 #define FUSE_USE_VERSION 31
 #include "platform/media/manualclockoutput.h"
+#include "platform/media/messages.h"
+#include "platform/media/soundfontfile.h"
 #include "support/media_fixtures.h"
+#include "support/programcopy.h"
+#include "support/sanitizers.h"
 #include "support/windowfixture.h"
 #include "windows/common/trackbar.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,12 +26,16 @@
 
 #include <fuse.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include <csignal>
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,9 +47,11 @@ using testing::Windows;
 using Kind = ScriptedDialogs::Kind;
 
 constexpr auto kFileName = "stall.wav";
+constexpr auto kSoundFontName = "stall.sf2";
 constexpr off_t kFileBytes = 1 << 20;
 
-// Serves "/stall.wav": its attributes answer at once, its reads wait until release().
+// Serves "/stall.wav" and "/stall.sf2": their attributes answer at once, their reads wait until
+// release().
 class StallingFs {
   public:
     explicit StallingFs(const QByteArray& mountPoint) : mountPoint_(mountPoint) {
@@ -63,9 +76,12 @@ class StallingFs {
     ~StallingFs() {
         if (fuse_ != nullptr) {
             release();
-            fuse_exit(fuse_);
-            fuse_unmount(fuse_);
+            // Taken off by the kernel, the mount's connection ends and the loop's threads learn it
+            // from their own reads of the device, and end the loop; only then may the library
+            // close that device, which they would otherwise still be reading.
+            ::umount2(mountPoint_.constData(), MNT_DETACH);
             loop_.join();
+            fuse_unmount(fuse_);  // off the tree already: it closes the device
             fuse_destroy(fuse_);
         }
         // The library replaces the arguments with copies of its own while it parses them.
@@ -75,6 +91,8 @@ class StallingFs {
     StallingFs& operator=(const StallingFs&) = delete;
 
     [[nodiscard]] bool available() const { return fuse_ != nullptr; }
+    // Reads asked for so far, answered or not.
+    [[nodiscard]] int reads() const { return reads_.load(); }
     void release() {
         const std::lock_guard lock(mutex_);
         released_ = true;
@@ -95,7 +113,8 @@ class StallingFs {
                 st->st_nlink = 2;
                 return 0;
             }
-            if (std::strcmp(path + 1, kFileName) == 0) {
+            if (std::strcmp(path + 1, kFileName) == 0 ||
+                std::strcmp(path + 1, kSoundFontName) == 0) {
                 st->st_mode = S_IFREG | 0644;
                 st->st_nlink = 1;
                 st->st_size = kFileBytes;
@@ -111,11 +130,13 @@ class StallingFs {
             fill(buf, ".", nullptr, 0, fuse_fill_dir_flags{});
             fill(buf, "..", nullptr, 0, fuse_fill_dir_flags{});
             fill(buf, kFileName, nullptr, 0, fuse_fill_dir_flags{});
+            fill(buf, kSoundFontName, nullptr, 0, fuse_fill_dir_flags{});
             return 0;
         };
         ops.open = [](const char*, fuse_file_info*) -> int { return 0; };
         ops.read = [](const char*, char*, size_t, off_t, fuse_file_info*) -> int {
             StallingFs& fs = self();
+            fs.reads_.fetch_add(1);
             std::unique_lock lock(fs.mutex_);
             fs.wake_.wait(lock, [&fs] { return fs.released_; });
             return -EIO;
@@ -130,6 +151,7 @@ class StallingFs {
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = false;
+    std::atomic<int> reads_ = 0;
 };
 
 // Descriptors of this process open on files under folder.
@@ -191,6 +213,109 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
     }
     m.cmdStop->click();
     EXPECT_FALSE(m.playing());
+}
+
+TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherChoice) {
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    const QByteArray stalled = QFile::encodeName(mount + QLatin1Char('/') + kSoundFontName);
+    StallingFs fs(QFile::encodeName(mount));
+    if (!fs.available()) {
+        GTEST_SKIP() << "cannot mount a FUSE file system here";
+    }
+    const QString song = dir.filePath(QStringLiteral("song.mid"));
+    testing::writeBytes(
+        song, testing::midiFile(
+                  480, {testing::MidiTrack().noteOn(0, 0, 69).noteOff(960, 0, 69).chunk()}));
+    const QString square = dir.filePath(QStringLiteral("square.sf2"));
+    testing::writeBytes(square, testing::squareSoundFont());
+    Windows w(Windows::Audio::ManualClock,
+              [&stalled](MainWindowServices& s) { s.soundFontOption = stalled; });
+    w.show();
+    TfrmMain& m = w.main();
+    const QByteArray good = w.listWav(dir.path(), QStringLiteral("good.wav"), 2000);
+    w.open(QFile::encodeName(song));
+
+    // The open waits as long as a file's first reads may, and tells which SoundFont it was.
+    m.cboFileName->setCurrentIndex(1);
+    w.dialogs.take();
+    m.cmdPlay->click();
+    EXPECT_GT(fs.reads(), 0);
+    EXPECT_EQ(w.dialogs.texts(Kind::Error),
+              QStringList{media::soundFontFailure(stalled, media::messages::kNoAnswer) + "."});
+    EXPECT_FALSE(m.playing());
+    EXPECT_EQ(w.panel(0), "");
+
+    // The window goes on: a WAV plays.
+    m.cboFileName->setCurrentIndex(0);
+    m.cmdPlay->click();
+    EXPECT_TRUE(m.playing());
+    w.clock().advance(200);
+    w.processEvents();
+    EXPECT_EQ(m.positionMs(), 200);
+    m.cmdStop->click();
+
+    // Another SoundFont is taken while the first is still stuck, and the song plays with it.
+    w.dialogs.yesNoAnswers = {true};
+    m.openFiles({QFile::encodeName(square)}, TfrmMain::FirstPlays::WhenNothingPlays);
+    ASSERT_TRUE(testing::eventually([&] {
+        w.processEvents();
+        return w.readIni().contains("SOUNDFONT=" + QFile::encodeName(square));
+    }));
+    m.cboFileName->setCurrentIndex(1);
+    w.dialogs.take();
+    m.cmdPlay->click();
+    EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
+    ASSERT_TRUE(m.playing());
+    const std::size_t from = w.clock().samples().size();
+    w.clock().advance(300);
+    EXPECT_GT(testing::peak(w.clock().samples(), static_cast<std::int64_t>(from / 2),
+                            static_cast<std::int64_t>(w.clock().samples().size() / 2)),
+              1e-3F);
+    m.cmdStop->click();
+}
+
+TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {
+#ifdef TUNELET_UNDER_TSAN
+    // The program built so reports Qt's own threads, which are built without the sanitizer.
+    GTEST_SKIP() << "the program under ThreadSanitizer";
+#endif
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("home")));
+    StallingFs fs(QFile::encodeName(mount));
+    if (!fs.available()) {
+        GTEST_SKIP() << "cannot mount a FUSE file system here";
+    }
+    ASSERT_NO_FATAL_FAILURE(testing::copyProgram(QStringLiteral(TUNELET_PROGRAM),
+                                                 QStringLiteral(TUNELET_AUDIO_MODULE), dir.path()));
+    testing::writeBytes(
+        dir.filePath(QStringLiteral("song.mid")),
+        testing::midiFile(480,
+                          {testing::MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()}));
+    QProcess program;
+    program.setProcessEnvironment(
+        testing::programEnvironment(dir.filePath(QStringLiteral("home")), "unix:path=/none"));
+    program.setWorkingDirectory(dir.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The song plays at once, through a SoundFont whose reads never answer.
+    program.start(dir.filePath(QStringLiteral("tunelet")),
+                  {QStringLiteral("--soundfont"), mount + QLatin1Char('/') + kSoundFontName,
+                   QStringLiteral("song.mid")});
+    ASSERT_TRUE(program.waitForStarted(testing::kPatienceMs));
+    ASSERT_TRUE(testing::eventually([&fs] { return fs.reads() > 0; }));
+    // Past the open's patience: the box that says so is up, and the load is still stuck.
+    QThread::msleep(1500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(testing::kPatienceMs));
+    EXPECT_LT(ending.elapsed(), 2000) << "the end waits for no SoundFont";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace

@@ -2,17 +2,12 @@
 
 #include "platform/media/module/sdlaudiooutput.h"
 #include "platform/media/module/soundfontcache.h"
-#include "platform/media/module/soundfontsynth.h"
 #include "platform/media/module/synthservice.h"
 #include "platform/media/module/wavedevice.h"
 
 #include <type_traits>
 
 namespace tunelet::media {
-
-namespace {
-constexpr int kChannelVolume = 7;
-}  // namespace
 
 std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz) {
     return SoundFontCache::instance().service(rateHz)->open(file);
@@ -40,17 +35,6 @@ void LibraryBackend::changeSoundFont(const QByteArray& path, int rateHz, SoundFo
 
 void LibraryBackend::prepareMidi(const QByteArray& path, int rateHz) {
     SoundFontCache::instance().service(rateHz)->prepare(path);
-}
-
-SynthChannelState LibraryBackend::synthChannelState(int rateHz, int channel) {
-    fluid_synth_t* synth = SoundFontCache::instance().service(rateHz)->loadedSynth().synth();
-    int font = 0;
-    int bank = 0;
-    SynthChannelState state;
-    fluid_synth_get_program(synth, channel, &font, &bank, &state.program);
-    fluid_synth_get_cc(synth, channel, kChannelVolume, &state.volume);
-    fluid_synth_get_pitch_bend(synth, channel, &state.pitchBend);
-    return state;
 }
 
 }  // namespace tunelet::media

@@ -17,7 +17,6 @@ class LibraryBackend final : public AudioBackend {
     void chooseSoundFont(const QByteArray& path) override;
     void changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) override;
     void prepareMidi(const QByteArray& path, int rateHz) override;
-    SynthChannelState synthChannelState(int rateHz, int channel) override;
 };
 
 }  // namespace tunelet::media

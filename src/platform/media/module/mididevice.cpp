@@ -35,14 +35,11 @@ bool isNoteOn(std::uint8_t status, std::uint8_t velocity) {
 }  // namespace
 
 MidiDevice::MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link)
-    : service_(std::move(service)),
-      link_(std::move(link)),
-      score_(*link_->score),
-      synth_(service_->loadedSynth()) {}
+    : service_(std::move(service)), link_(std::move(link)), score_(*link_->score) {}
 
 MidiDevice::~MidiDevice() {
     // Destroyed only once the audio thread is done with it: it left, or the output is gone
-    // while it still played, and then nothing of it may ring on into the next player's file.
+    // while it still played; either way its synth may go.
     if (!link_->left.load(std::memory_order_acquire)) {
         leave();
     }
@@ -62,9 +59,7 @@ void MidiDevice::attach() {
 }
 
 void MidiDevice::leave() {
-    if (engaged_) {
-        synth_.reset();  // nothing of this file may sound on with the next one
-    }
+    // Its synth is never rendered again, so nothing of this file sounds on with the next one.
     link_->left.store(true, std::memory_order_release);
     link_->ring();
 }
@@ -74,12 +69,15 @@ void MidiDevice::waitReady(int /*frameCount*/) {
 }
 
 bool MidiDevice::engage() {
-    if (!link_->ready.load(std::memory_order_acquire)) {
-        return false;
+    if (!engaged_) {
+        if (!link_->ready.load(std::memory_order_acquire) || link_->synth == nullptr) {
+            return false;
+        }
+        synth_ = link_->synth;
+        engaged_ = true;
     }
-    engaged_ = true;
     if (needsReset_) {
-        synth_.reset();
+        synth_->reset();
         needsReset_ = false;
     }
     return true;
@@ -106,14 +104,14 @@ void MidiDevice::seek(std::int64_t frame) {
 }
 
 bool MidiDevice::admit(const ScoreEvent& e) {
-    const std::int64_t block = synth_.nextBlock();
+    const std::int64_t block = synth_->nextBlock();
     if (block != budgetBlock_) {
         budgetBlock_ = block;
         slotsUsed_ = 0;
         noteOnsSent_ = 0;
-        activeVoices_ = fluid_synth_get_active_voice_count(synth_.synth());
+        activeVoices_ = fluid_synth_get_active_voice_count(synth_->synth());
     }
-    const int polyphony = fluid_synth_get_polyphony(synth_.synth());
+    const int polyphony = fluid_synth_get_polyphony(synth_->synth());
     const bool noteOn = isNoteOn(e.status, e.data2);
     int cost = 1 + activeVoices_;  // controllers, bends, pressure, volume, tuning, resets
     if (noteOn) {
@@ -138,7 +136,7 @@ bool MidiDevice::admit(const ScoreEvent& e) {
 }
 
 void MidiDevice::send(const ScoreEvent& e) {
-    fluid_synth_t* synth = synth_.synth();
+    fluid_synth_t* synth = synth_->synth();
     const int channel = e.status & 0x0F;
     switch (e.status & 0xF0) {
         case 0x80:
@@ -158,7 +156,7 @@ void MidiDevice::send(const ScoreEvent& e) {
             fluid_synth_cc(synth, channel, e.data1, e.data2);
             return;
         case 0xC0:
-            synth_.select(channel, e.data1 != 0, score_.presets()[e.arg]);
+            synth_->select(channel, e.data1 != 0, score_.presets()[e.arg]);
             return;
         case 0xD0:
             fluid_synth_channel_pressure(synth, channel, e.data1);
@@ -172,10 +170,10 @@ void MidiDevice::send(const ScoreEvent& e) {
     switch (e.status) {
         case MidiScore::kReset:
             fluid_synth_system_reset(synth);
-            synth_.setVolume(1.0);
+            synth_->setVolume(1.0);
             return;
         case MidiScore::kVolume:
-            synth_.setVolume(static_cast<double>(e.arg) / kMaxVolume);
+            synth_->setVolume(static_cast<double>(e.arg) / kMaxVolume);
             return;
         case MidiScore::kTuning: {
             const QByteArray& message = score_.sysex()[e.arg];
@@ -210,13 +208,14 @@ bool MidiDevice::pump(std::int64_t dueFrame) {
 }
 
 void MidiDevice::write(float* out, int frameCount) {
-    synth_.write(out, frameCount);
+    synth_->write(out, frameCount);
 }
 
 int MidiDevice::render(float* out, int frameCount) {
     if (!engage()) {
         std::fill(out, out + 2 * frameCount, 0.0F);
-        return 0;
+        // Ready without a synth (FluidSynth made none): silence, and time goes on to the end.
+        return link_->ready.load(std::memory_order_acquire) ? frameCount : 0;
     }
     const auto& events = score_.events();
     int written = 0;
@@ -227,7 +226,7 @@ int MidiDevice::render(float* out, int frameCount) {
             // The chase comes first: the file does not move until it is through.
             pump(cursor_ - 1);
             if (chasing()) {
-                const int frames = std::min(remaining, synth_.framesToNextBlock());
+                const int frames = std::min(remaining, synth_->framesToNextBlock());
                 write(out + 2 * written, frames);
                 written += frames;
                 continue;
@@ -235,7 +234,7 @@ int MidiDevice::render(float* out, int frameCount) {
         }
         int frames = remaining;
         if (!pump(cursor_)) {
-            frames = std::min(remaining, synth_.framesToNextBlock());  // the rest next block
+            frames = std::min(remaining, synth_->framesToNextBlock());  // the rest next block
         } else if (next_ < events.size()) {
             frames =
                 static_cast<int>(std::min<std::int64_t>(remaining, events[next_].frame - cursor_));
@@ -247,7 +246,7 @@ int MidiDevice::render(float* out, int frameCount) {
     }
     if (cursor_ >= score_.endFrame()) {
         draining_ = true;
-        ringFramesLeft_ = std::llround(kRingOutMs * synth_.sampleRateHz() / kMsPerSecond);
+        ringFramesLeft_ = std::llround(kRingOutMs * score_.sampleRateHz() / kMsPerSecond);
     }
     return played;
 }
@@ -267,7 +266,7 @@ void MidiDevice::renderIdle(float* out, int frameCount) {
         // due while stopped otherwise wait for the play.
         const bool due = chasing() || draining_;
         if (due && !pump(chasing() ? cursor_ - 1 : cursor_)) {
-            const int frames = std::min(remaining, synth_.framesToNextBlock());
+            const int frames = std::min(remaining, synth_->framesToNextBlock());
             write(out + 2 * written, frames);
             written += frames;
             continue;
@@ -278,7 +277,7 @@ void MidiDevice::renderIdle(float* out, int frameCount) {
         ringFramesLeft_ -= ring;
         if (ring > 0 && ringFramesLeft_ == 0) {
             // Whatever still sounds now (a long pad) must not come back at the next play.
-            fluid_synth_all_sounds_off(synth_.synth(), -1);
+            fluid_synth_all_sounds_off(synth_->synth(), -1);
         }
         std::fill(out + 2 * written, out + 2 * frameCount, 0.0F);
         written = frameCount;
@@ -288,11 +287,11 @@ void MidiDevice::renderIdle(float* out, int frameCount) {
 void MidiDevice::release() {
     // What was due but held back by a burst stays unsent, but for the programs and controllers.
     skipNotesBefore_ = std::max(skipNotesBefore_, firstAtOrAfter(cursor_ + 1));
-    ringFramesLeft_ = std::llround(kRingOutMs * synth_.sampleRateHz() / kMsPerSecond);
+    ringFramesLeft_ = std::llround(kRingOutMs * score_.sampleRateHz() / kMsPerSecond);
     if (!engaged_ || needsReset_) {
         return;  // nothing sounds
     }
-    fluid_synth_t* synth = synth_.synth();
+    fluid_synth_t* synth = synth_->synth();
     for (int channel = 0; channel < SoundFontSynth::kPlayChannels; ++channel) {
         // Pedals held down would keep released notes sounding.
         fluid_synth_cc(synth, channel, kSustain, 0);

@@ -13,12 +13,16 @@ struct ScoreEvent;
 class SoundFontSynth;
 class SynthService;
 
-// What a MIDI device and the synth's preparer share. The synth changes hands through it: the
-// preparer pins the device's presets only once the audio thread has attached the device (and so
-// left the one before), and the audio thread touches the synth only once the device is ready.
+// What a MIDI device and the synth's preparer share. The SoundFont changes hands through it: the
+// preparer makes the device's synth and pins its presets only once the audio thread has attached
+// the device (and so left the one before), and the audio thread touches the synth only once the
+// device is ready.
 struct MidiLink {
     explicit MidiLink(std::shared_ptr<const MidiScore> s) : score(std::move(s)) {}
     std::shared_ptr<const MidiScore> score;
+    // Made for this device alone, set before ready; null when none could be made. The preparer
+    // owns it, and ends it once the device has left.
+    SoundFontSynth* synth = nullptr;
     std::atomic<bool> attached = false;  // set by the audio thread
     std::atomic<bool> ready = false;     // set by the preparer
     std::atomic<bool> left = false;      // set by the audio thread, or when the device goes
@@ -31,8 +35,8 @@ struct MidiLink {
     }
 };
 
-// Our own sequencer: sends the file's events to the synth at their frames, so positions, ends
-// and seeks are exact, and a seek chases programs, controllers and pitch bends. A burst of
+// Our own sequencer: sends the file's events to a synth of its own at their frames, so positions,
+// ends and seeks are exact, and a seek chases programs, controllers and pitch bends. A burst of
 // events is spread over as many of FluidSynth's blocks as its voice event queue needs (it drops
 // what overflows it), in order: the burst sounds late, nothing is lost, and no block's work is
 // unbounded.
@@ -66,7 +70,7 @@ class MidiDevice final : public Device {
     std::shared_ptr<SynthService> service_;
     std::shared_ptr<MidiLink> link_;
     const MidiScore& score_;
-    SoundFontSynth& synth_;
+    SoundFontSynth* synth_ = nullptr;  // the audio thread's, from the first engage()
 
     // The audio thread's.
     std::size_t next_ = 0;
@@ -74,8 +78,8 @@ class MidiDevice final : public Device {
     std::size_t skipNotesBefore_ = 0;  // notes before it are never sent (stopped, or chased)
     std::int64_t cursor_ = 0;
     std::int64_t ringFramesLeft_ = 0;
-    bool needsReset_ = true;
-    bool draining_ = false;  // the play reached the end: what is still due is sent as it rings
+    bool needsReset_ = false;  // a fresh synth is in its power-on state
+    bool draining_ = false;    // the play reached the end: what is still due is sent as it rings
     bool engaged_ = false;
     std::int64_t budgetBlock_ = -1;
     int slotsUsed_ = 0;

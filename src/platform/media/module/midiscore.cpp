@@ -14,15 +14,15 @@ constexpr int kBankSelectLsb = 32;
 constexpr std::uint16_t kAllChannels = 0xFFFF;
 }  // namespace
 
-MidiScore::MidiScore(const MidiFile& file, const SoundFontSynth& synth)
-    : sysex_(file.sysexMessages()) {
-    const double rate = synth.sampleRateHz();
+MidiScore::MidiScore(const MidiFile& file, const LoadedSoundFont& font)
+    : sysex_(file.sysexMessages()), sampleRateHz_(font.sampleRateHz()) {
+    const double rate = sampleRateHz_;
     const auto toFrame = [rate](double ms) { return std::llround(ms * rate / kMsPerSecond); };
     events_.reserve(file.events().size() + MidiParts::kChannels);
     MidiParts parts;
     // Every channel is told its preset first: FluidSynth's own power-on choice need not be the
     // one resolved here.
-    selectAll(0, parts, kAllChannels, synth);
+    selectAll(0, parts, kAllChannels, font);
     for (const MidiEvent& e : file.events()) {
         const std::int64_t frame = toFrame(e.timeMs);
         const std::uint16_t changed = parts.apply(e);
@@ -43,7 +43,7 @@ MidiScore::MidiScore(const MidiFile& file, const SoundFontSynth& synth)
                 case SysexKind::RhythmPart:
                     break;
             }
-            selectAll(frame, parts, changed, synth);
+            selectAll(frame, parts, changed, font);
             continue;
         }
         const int kind = e.status & 0xF0;
@@ -51,7 +51,7 @@ MidiScore::MidiScore(const MidiFile& file, const SoundFontSynth& synth)
             continue;  // read by MidiParts: the synth is told presets, not banks
         }
         if (kind == 0xC0) {
-            selectAll(frame, parts, changed, synth);
+            selectAll(frame, parts, changed, font);
             continue;
         }
         events_.push_back({frame, e.status, e.data1, e.data2, 0});
@@ -61,13 +61,13 @@ MidiScore::MidiScore(const MidiFile& file, const SoundFontSynth& synth)
 }
 
 void MidiScore::selectAll(std::int64_t frame, const MidiParts& parts, std::uint16_t channels,
-                          const SoundFontSynth& synth) {
+                          const LoadedSoundFont& font) {
     for (int channel = 0; channel < MidiParts::kChannels; ++channel) {
         if ((channels & (1U << channel)) == 0) {
             continue;
         }
         const MidiParts::Selection& selection = parts.selection(channel);
-        const SoundFontSynth::Preset preset = synth.resolve(selection);
+        const LoadedSoundFont::Preset preset = font.resolve(selection);
         auto it = std::find(presets_.begin(), presets_.end(), preset);
         if (it == presets_.end()) {
             it = presets_.insert(presets_.end(), preset);

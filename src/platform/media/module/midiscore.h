@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/module/soundfontsynth.h"
+#include "platform/media/module/loadedsoundfont.h"
 
 #include <QByteArray>
 
@@ -31,14 +31,15 @@ class MidiScore {
     static constexpr std::uint8_t kVolume = 0xF1;  // master volume, arg the 14-bit value
     static constexpr std::uint8_t kTuning = 0xF2;  // arg: index into sysex()
 
-    MidiScore(const MidiFile& file, const SoundFontSynth& synth);
+    MidiScore(const MidiFile& file, const LoadedSoundFont& font);
 
     [[nodiscard]] const std::vector<ScoreEvent>& events() const { return events_; }
     // Every preset the file selects, the power-on ones included.
-    [[nodiscard]] const std::vector<SoundFontSynth::Preset>& presets() const { return presets_; }
+    [[nodiscard]] const std::vector<LoadedSoundFont::Preset>& presets() const { return presets_; }
     [[nodiscard]] const std::vector<QByteArray>& sysex() const { return sysex_; }
     [[nodiscard]] int lengthMs() const { return lengthMs_; }
     [[nodiscard]] std::int64_t endFrame() const { return endFrame_; }
+    [[nodiscard]] int sampleRateHz() const { return sampleRateHz_; }
 
     static bool isNote(std::uint8_t status) {
         const int kind = status & 0xF0;
@@ -47,13 +48,14 @@ class MidiScore {
 
   private:
     void selectAll(std::int64_t frame, const MidiParts& parts, std::uint16_t channels,
-                   const SoundFontSynth& synth);
+                   const LoadedSoundFont& font);
 
     std::vector<ScoreEvent> events_;
-    std::vector<SoundFontSynth::Preset> presets_;
+    std::vector<LoadedSoundFont::Preset> presets_;
     std::vector<QByteArray> sysex_;
     int lengthMs_ = 0;
     std::int64_t endFrame_ = 0;
+    int sampleRateHz_ = 0;
 };
 
 }  // namespace tunelet::media

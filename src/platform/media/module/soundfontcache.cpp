@@ -9,25 +9,17 @@
 namespace tunelet::media {
 
 SoundFontCache& SoundFontCache::instance() {
-    static SoundFontCache cache;
-    return cache;
-}
-
-SoundFontCache::~SoundFontCache() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_all();
-    if (loader_.joinable()) {
-        loader_.join();
-    }
+    // Never destroyed: the program's end waits for no load in progress (a large SoundFont, a disk
+    // that stalls), and the threads that would finish one are simply ended with the process.
+    static auto* cache = new SoundFontCache;
+    return *cache;
 }
 
 SoundFontCache::SoundFont SoundFontCache::defaultSoundFont() {
     static const SoundFont font = [] {
+        // Set but empty names nothing, as for the window.
         const QByteArray override = qgetenv(kSoundFontVariable);
-        if (!override.isNull()) {
+        if (!override.isEmpty()) {
             return SoundFont{override, true};
         }
         SoundFont result;
@@ -71,51 +63,35 @@ void SoundFontCache::choose(const QByteArray& path) {
 }
 
 void SoundFontCache::change(const QByteArray& path, int sampleRateHz, Done done) {
-    {
-        const std::lock_guard lock(mutex_);
-        change_ = Change{path, sampleRateHz, std::move(done)};
-        if (!loader_.joinable()) {
-            loader_ = std::thread([this] { load(); });
-        }
-    }
-    wake_.notify_all();
+    const std::lock_guard lock(mutex_);
+    const std::uint64_t change = ++lastChange_;
+    changes_[change] = std::make_shared<SynthService>(
+        path, sampleRateHz, true,
+        [this, change, path, sampleRateHz, done](const std::optional<QString>& error) {
+            settle(change, path, sampleRateHz, error, done);
+        });
 }
 
-void SoundFontCache::load() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return quit_ || change_; });
-        if (quit_) {
-            return;
-        }
-        Change asked = std::move(*change_);
-        change_.reset();
-        lock.unlock();
-
-        std::optional<QString> error;
-        auto fresh = std::make_shared<SynthService>(asked.path, asked.sampleRateHz, true);
-        try {
-            fresh->loadedSynth();
-        } catch (const Error& e) {
-            error = e.message();
-        }
-        // Services no longer chosen go here, not on the thread that opens files: a service ends
-        // its preparing thread as it goes.
-        std::map<int, std::shared_ptr<SynthService>> dropped;
-        lock.lock();
-        const bool overtaken = change_.has_value();
+void SoundFontCache::settle(std::uint64_t change, const QByteArray& path, int sampleRateHz,
+                            const std::optional<QString>& error, const Done& done) {
+    std::shared_ptr<SynthService> fresh;
+    // Services no longer chosen go here rather than on the thread that opens files.
+    std::map<int, std::shared_ptr<SynthService>> dropped;
+    bool overtaken = false;
+    {
+        const std::lock_guard lock(mutex_);
+        fresh = std::move(changes_.extract(change).mapped());
+        overtaken = change != lastChange_;
         if (!error && !overtaken) {
-            chosen_ = SoundFont{asked.path, true};
+            chosen_ = SoundFont{path, true};
             dropped.swap(services_);
-            services_[asked.sampleRateHz] = fresh;
+            services_[sampleRateHz] = fresh;
         }
-        lock.unlock();
-        dropped.clear();
-        fresh.reset();
-        if (error || !overtaken) {
-            asked.done(error);
-        }
-        lock.lock();
+    }
+    dropped.clear();
+    fresh.reset();
+    if (error || !overtaken) {
+        done(error);
     }
 }
 

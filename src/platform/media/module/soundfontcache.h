@@ -3,13 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace tunelet::media {
 
@@ -19,16 +18,17 @@ class SynthService;
 // a second, so it happens once, possibly ahead of need. The SoundFont is the one chosen, else
 // TUNELET_SOUNDFONT (read once), else FluidSynth's synth.default-soundfont.
 //
-// A SoundFont chosen while one is in use is loaded on a thread of its own while the one in use
-// goes on: opens never wait for it, and one that cannot be loaded changes nothing. A device
-// keeps the synth it was made with, so the old SoundFont goes once its last track has.
+// A SoundFont chosen while one is in use is loaded by a service of its own while the one in use
+// goes on: opens never wait for it, one that cannot be loaded changes nothing, and one that never
+// answers (a disk that stalls) holds up no later choice. A device keeps the service it was made
+// with, so the old SoundFont goes once its last track has.
 class SoundFontCache {
   public:
     // nullopt once the SoundFont is in use, else why it cannot be used.
     using Done = std::function<void(const std::optional<QString>& error)>;
 
     static SoundFontCache& instance();
-    ~SoundFontCache();
+    ~SoundFontCache() = delete;
     SoundFontCache(const SoundFontCache&) = delete;
     SoundFontCache& operator=(const SoundFontCache&) = delete;
 
@@ -38,8 +38,8 @@ class SoundFontCache {
     // a start, before anything plays. The same SoundFont again keeps what is loaded.
     void choose(const QByteArray& path);
     // Loads the SoundFont at path for the rate in the background; once loaded, later opens use
-    // it. done is called on the loading thread, unless a later change has taken this one's
-    // place by then and this one loaded.
+    // it. done is called on the loading thread, unless a later change has been asked for by
+    // then and this one loaded.
     void change(const QByteArray& path, int sampleRateHz, Done done);
 
   private:
@@ -49,22 +49,17 @@ class SoundFontCache {
         QByteArray path;
         bool fromUser = false;
     };
-    struct Change {
-        QByteArray path;
-        int sampleRateHz = 0;
-        Done done;
-    };
     static SoundFont defaultSoundFont();
-    void load();
+    // On the loading service's thread, once its SoundFont has loaded or failed.
+    void settle(std::uint64_t change, const QByteArray& path, int sampleRateHz,
+                const std::optional<QString>& error, const Done& done);
 
     std::mutex mutex_;
     std::optional<SoundFont> chosen_;  // until the first choice or use: the default
     std::map<int, std::shared_ptr<SynthService>> services_;  // all for the SoundFont chosen
-
-    std::condition_variable wake_;
-    std::optional<Change> change_;  // the latest change not yet taken by the loader
-    bool quit_ = false;
-    std::thread loader_;  // started at the first change; sleeps until the next
+    // Services loading a SoundFont asked for, by the number of the change.
+    std::map<std::uint64_t, std::shared_ptr<SynthService>> changes_;
+    std::uint64_t lastChange_ = 0;
 };
 
 }  // namespace tunelet::media

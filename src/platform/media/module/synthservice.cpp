@@ -1,121 +1,205 @@
 #include "platform/media/module/synthservice.h"
 
 #include "platform/error.h"
+#include "platform/media/messages.h"
 #include "platform/media/midifile.h"
+#include "platform/media/module/loadedsoundfont.h"
 #include "platform/media/module/mididevice.h"
 #include "platform/media/module/midiscore.h"
 #include "platform/media/module/soundfontsynth.h"
+#include "platform/media/soundfontfile.h"
+
+#include <thread>
 
 namespace tunelet::media {
 
-SynthService::SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath)
-    : soundFontPath_(std::move(soundFontPath)),
-      sampleRateHz_(sampleRateHz),
-      userPath_(userPath),
-      thread_([this] { run(); }) {}
+// What the service and its thread share; the thread holds it too, so it outlives the service
+// for as long as the thread needs it.
+struct SynthService::Shared {
+    Shared(QByteArray soundFontPath, int rateHz, bool user, Loaded onLoaded)
+        : path(std::move(soundFontPath)),
+          sampleRateHz(rateHz),
+          userPath(user),
+          firstLoaded(std::move(onLoaded)) {}
 
-SynthService::~SynthService() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-        if (deviceJob_) {
-            deviceJob_->ring();
-        }
-    }
-    wake_.notify_all();
-    thread_.join();
+    enum class Load { Wanted, Loading, Done, Failed };
+    struct Prepared {
+        FileVersion version;
+        std::shared_ptr<const MidiScore> score;
+    };
+
+    void run();
+    void load(std::unique_lock<std::mutex>& lock);
+    void prepareDevice(const std::shared_ptr<MidiLink>& link);
+    void prepareFile(const QByteArray& filePath);
+    std::shared_ptr<const MidiScore> scoreOf(const MediaFile& file);
+    // Whether no synth of the SoundFont may render now: the last device made ready has left.
+    [[nodiscard]] bool fontFree() const;
+    // Ends the synths of devices that have left.
+    void endLeftSynths();
+
+    const QByteArray path;
+    const int sampleRateHz;
+    const bool userPath;
+
+    std::mutex mutex;
+    std::condition_variable wake;    // for the thread
+    std::condition_variable loaded;  // for those waiting for the SoundFont
+    Load state = Load::Wanted;
+    Loaded firstLoaded;
+    // Set once by the thread, under the mutex; read-only from then on.
+    std::unique_ptr<LoadedSoundFont> font;
+    QString error;  // why the last load failed
+    std::shared_ptr<MidiLink> deviceJob;
+    std::uint64_t deviceJobCount = 0;
+    std::optional<QByteArray> fileJob;
+    std::optional<Prepared> prepared;
+    bool quit = false;
+
+    // The thread's own.
+    std::shared_ptr<MidiLink> holder;  // the last device made ready: it may hold the SoundFont
+    // Every synth made, with the device it was made for; it ends once the device has left.
+    std::vector<std::pair<std::shared_ptr<MidiLink>, std::unique_ptr<SoundFontSynth>>> synths;
+};
+
+SynthService::SynthService(QByteArray soundFontPath, int sampleRateHz, bool userPath, Loaded loaded)
+    : shared_(std::make_shared<Shared>(std::move(soundFontPath), sampleRateHz, userPath,
+                                       std::move(loaded))) {
+    std::thread([shared = shared_] { shared->run(); }).detach();
 }
 
-std::shared_future<std::shared_ptr<SoundFontSynth>> SynthService::startLoad(std::uint64_t& count) {
-    if (!load_.valid()) {
-        ++loadCount_;
-        load_ = std::async(std::launch::async, [path = soundFontPath_, rate = sampleRateHz_,
-                                                user = userPath_] {
-                    return std::make_shared<SoundFontSynth>(path, rate, user);
-                }).share();
+SynthService::~SynthService() {
+    // Every device made here has gone: they hold the service.
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->quit = true;
+        if (shared_->deviceJob) {
+            shared_->deviceJob->ring();
+        }
     }
-    count = loadCount_;
-    return load_;
+    shared_->wake.notify_all();
 }
 
 void SynthService::preload() {
-    const std::lock_guard lock(mutex_);
-    std::uint64_t count = 0;
-    startLoad(count);
+    {
+        const std::lock_guard lock(shared_->mutex);
+        if (shared_->state != Shared::Load::Failed) {
+            return;
+        }
+        shared_->state = Shared::Load::Wanted;
+    }
+    shared_->wake.notify_all();
 }
 
-SoundFontSynth& SynthService::loadedSynth() {
-    std::shared_future<std::shared_ptr<SoundFontSynth>> load;
-    std::uint64_t count = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        load = startLoad(count);
+const LoadedSoundFont& SynthService::loadedFont() {
+    preload();
+    std::unique_lock lock(shared_->mutex);
+    const auto settled = [this] {
+        return shared_->state == Shared::Load::Done || shared_->state == Shared::Load::Failed;
+    };
+    if (!shared_->loaded.wait_for(lock, kAnswerPatience, settled)) {
+        failSoundFont(shared_->path, messages::kNoAnswer);
     }
-    try {
-        return *load.get();
-    } catch (...) {
-        const std::lock_guard lock(mutex_);
-        if (loadCount_ == count) {
-            load_ = {};  // the next open tries again
-        }
-        throw;
+    if (shared_->state == Shared::Load::Failed) {
+        throw Error(shared_->error);
     }
+    return *shared_->font;
 }
 
-std::shared_ptr<const MidiScore> SynthService::scoreOf(const MediaFile& file) {
-    SoundFontSynth& synth = loadedSynth();
+std::shared_ptr<const MidiScore> SynthService::Shared::scoreOf(const MediaFile& file) {
     {
-        const std::lock_guard lock(mutex_);
-        if (prepared_ && prepared_->version == file.version()) {
-            return prepared_->score;
+        const std::lock_guard lock(mutex);
+        if (prepared && prepared->version == file.version()) {
+            return prepared->score;
         }
     }
-    return std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), synth);
+    return std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), *font);
 }
 
 std::unique_ptr<Device> SynthService::open(MediaFile& file) {
-    const std::shared_ptr<const MidiScore> score = scoreOf(file);
+    (void)loadedFont();
+    const std::shared_ptr<const MidiScore> score = shared_->scoreOf(file);
     auto link = std::make_shared<MidiLink>(score);
     auto device = std::make_unique<MidiDevice>(shared_from_this(), link);
     {
-        const std::lock_guard lock(mutex_);
-        if (deviceJob_) {
-            deviceJob_->ring();  // the preparer may be waiting for it: this one comes first
+        const std::lock_guard lock(shared_->mutex);
+        if (shared_->deviceJob) {
+            shared_->deviceJob->ring();  // the thread may be waiting for it: this one comes first
         }
-        deviceJob_ = link;
-        ++deviceJobCount_;
+        shared_->deviceJob = link;
+        ++shared_->deviceJobCount;
     }
-    wake_.notify_all();
+    shared_->wake.notify_all();
     return device;
 }
 
 void SynthService::prepare(const QByteArray& path) {
     {
-        const std::lock_guard lock(mutex_);
-        fileJob_ = path;
+        const std::lock_guard lock(shared_->mutex);
+        shared_->fileJob = path;
     }
-    wake_.notify_all();
+    shared_->wake.notify_all();
 }
 
-bool SynthService::synthFree() const {
-    return !holder_ || holder_->left.load(std::memory_order_acquire);
+bool SynthService::Shared::fontFree() const {
+    return !holder || holder->left.load(std::memory_order_acquire);
 }
 
-void SynthService::run() {
-    std::unique_lock lock(mutex_);
+void SynthService::Shared::endLeftSynths() {
+    std::erase_if(synths, [](const auto& entry) {
+        return entry.first->left.load(std::memory_order_acquire);
+    });
+}
+
+void SynthService::Shared::load(std::unique_lock<std::mutex>& lock) {
+    state = Load::Loading;
+    lock.unlock();
+    std::unique_ptr<LoadedSoundFont> loadedFont;
+    QString why;
+    try {
+        loadedFont = std::make_unique<LoadedSoundFont>(path, sampleRateHz, userPath);
+    } catch (const Error& e) {
+        why = e.message();
+    }
+    lock.lock();
+    std::optional<QString> outcome;
+    if (loadedFont) {
+        font = std::move(loadedFont);
+        state = Load::Done;
+    } else {
+        error = why;
+        outcome = why;
+        state = Load::Failed;
+    }
+    loaded.notify_all();
+    if (const Loaded told = std::exchange(firstLoaded, {})) {
+        lock.unlock();
+        told(outcome);
+        lock.lock();
+    }
+}
+
+void SynthService::Shared::run() {
+    std::unique_lock lock(mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || deviceJob_ || fileJob_; });
-        if (quit_) {
-            return;
+        wake.wait(lock, [this] {
+            return quit || state == Load::Wanted || (font && (deviceJob || fileJob));
+        });
+        if (quit) {
+            break;
         }
-        if (deviceJob_) {
-            const std::shared_ptr<MidiLink> link = deviceJob_;
-            const std::uint64_t job = deviceJobCount_;
-            // Until the audio thread takes it, the synth may still be busy with the one before.
+        if (state == Load::Wanted) {
+            load(lock);
+            continue;
+        }
+        if (deviceJob) {
+            const std::shared_ptr<MidiLink> link = deviceJob;
+            const std::uint64_t job = deviceJobCount;
+            // Until the audio thread takes it, the SoundFont may still be busy with the one before.
             for (;;) {
                 // Read before looking: a ring after the look ends the wait at once.
                 const int bell = link->bell.load();
-                if (quit_ || job != deviceJobCount_ ||
+                if (quit || job != deviceJobCount ||
                     link->attached.load(std::memory_order_acquire) ||
                     link->left.load(std::memory_order_acquire)) {
                     break;
@@ -124,56 +208,66 @@ void SynthService::run() {
                 link->bell.wait(bell);
                 lock.lock();
             }
-            if (quit_) {
-                return;
+            if (quit) {
+                break;
             }
-            if (job != deviceJobCount_) {
+            if (job != deviceJobCount) {
                 continue;  // a newer file was opened before the audio thread took this one
             }
-            deviceJob_.reset();
+            deviceJob.reset();
             if (link->left.load(std::memory_order_acquire)) {
                 continue;  // closed before it was taken
             }
             lock.unlock();
-            prepareDevice(link, job);
+            prepareDevice(link);
             lock.lock();
             continue;
         }
-        const QByteArray path = *fileJob_;
-        fileJob_.reset();
+        const QByteArray filePath = *fileJob;
+        fileJob.reset();
         lock.unlock();
-        prepareFile(path);
+        prepareFile(filePath);
         lock.lock();
     }
+    lock.unlock();
+    // Nothing renders any more: every device has gone.
+    synths.clear();
+    font.reset();
 }
 
-void SynthService::prepareDevice(const std::shared_ptr<MidiLink>& link, std::uint64_t /*job*/) {
+void SynthService::Shared::prepareDevice(const std::shared_ptr<MidiLink>& link) {
+    // The device is attached, so the one before has left: no synth renders.
+    endLeftSynths();
+    // Pinned first, so that the power-on presets the new synth selects are read now, here.
+    font->pinPresets(link->score->presets());
     try {
-        loadedSynth().pinPresets(link->score->presets());
+        synths.emplace_back(link, font->makeSynth());
+        link->synth = synths.back().second.get();
     } catch (const Error&) {
-        // Cannot happen once a device exists: the synth it was made for is loaded.
+        // Without a synth the device plays silence to the end.
     }
-    holder_ = link;
+    holder = link;
     link->ready.store(true, std::memory_order_release);
     link->ready.notify_all();
 }
 
-void SynthService::prepareFile(const QByteArray& path) {
+void SynthService::Shared::prepareFile(const QByteArray& filePath) {
     try {
-        MediaFile file(path);
+        MediaFile file(filePath);
         if (!file.isMidi()) {
             return;
         }
         const std::shared_ptr<const MidiScore> score = scoreOf(file);
         {
-            const std::lock_guard lock(mutex_);
-            prepared_ = Prepared{file.version(), score};
-            if (deviceJob_) {
+            const std::lock_guard lock(mutex);
+            prepared = Prepared{file.version(), score};
+            if (deviceJob) {
                 return;  // a file was opened meanwhile: its presets come first
             }
         }
-        if (synthFree()) {
-            loadedSynth().pinPresets(score->presets());
+        if (fontFree()) {
+            endLeftSynths();
+            font->pinPresets(score->presets());
         }
     } catch (const Error&) {
         // Whatever fails here fails again, and is told, when the file is opened.

@@ -103,9 +103,11 @@ WaveDevice::WaveDevice(platform::FileDescriptor file, int outputRateHz) {
     if (handle == nullptr) {
         messages::fail(messages::kNotPlayable);
     }
+    // Compared in frames: for a stream that leaves its length unsaid (a FLAC file may) libsndfile
+    // gives the largest count there is, which overflows in milliseconds.
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate < kMinRateHz ||
         info.samplerate > kMaxRateHz ||
-        info.frames * kMsPerSecond / info.samplerate > kMaxLengthMs) {
+        info.frames > kMaxLengthMs * info.samplerate / kMsPerSecond) {
         sf_close(handle);
         messages::fail(messages::kNotPlayable);
     }

@@ -1,4 +1,4 @@
-#include "app/callqueue.h"
+#include "windows/main/callqueue.h"
 
 #include "windows/main/tfrmmain.h"
 
