@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <utility>
@@ -245,12 +246,9 @@ int foldersRead(const QByteArray& root, int fanout, int levels) {
 // Whether the process has a folder or file under folder open.
 bool opensUnder(const QProcess& process, const QString& folder) {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::System)) {
-        if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/'))) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(fds.entryInfoList(QDir::System), [&](const QFileInfo& fd) {
+        return fd.symLinkTarget().startsWith(folder + QLatin1Char('/'));
+    });
 }
 
 // A logout while Find walks a large volume: the walk stops at the next folder, and the program

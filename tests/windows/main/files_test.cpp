@@ -55,7 +55,7 @@ class FileCommands : public ::testing::Test {
     QByteArray playToneListedBefore(const QByteArray& name) {
         const QString wav = music.filePath(QStringLiteral("Tone.wav"));
         testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
-        const QByteArray other = make(name);
+        QByteArray other = make(name);
         list(QFile::encodeName(wav));
         list(other);
         w.main().cmdPlay->click();
