@@ -16,6 +16,9 @@ namespace {
 
 // Folders read ahead of the walk are held in full until it gets to them; this bounds them.
 constexpr int readAheadFolders = 1024;
+// Helpers held back by that bound go on once the walk has taken this many of them: woken for
+// every folder it takes, all but one of them would find the bound reached again.
+constexpr int readAheadRoom = readAheadFolders / 4;
 constexpr int maxHelpers = 4;
 
 QByteArrayView normalized(QByteArrayView dir) {
@@ -128,7 +131,11 @@ std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int
         served_.push_back(Served{node->path, std::move(node->later), node->error});
         all = std::move(node->all);
         if (all) {
-            room = unconsumed_-- == readAheadFolders;
+            --unconsumed_;
+            room = full_ && unconsumed_ <= readAheadFolders - readAheadRoom;
+            if (room) {
+                full_ = false;
+            }
         }
     }
     if (room) {
@@ -288,12 +295,12 @@ void DirectoryCache::read(Node& node) {
         }
         node.all = std::move(all);
         node.later = std::move(later);
-        if (node.all) {
-            ++unconsumed_;
+        if (node.all && ++unconsumed_ >= readAheadFolders) {
+            full_ = true;
         }
         node.state.store(Node::Ready);
         awaited = awaiting_;
-        if (queued_ > 1) {
+        if (queued_ > 1 && !full_) {
             wake = std::min({children.size(), static_cast<std::size_t>(idleHelpers_),
                              static_cast<std::size_t>(queued_ - 1)});
         }
@@ -346,11 +353,9 @@ void DirectoryCache::help() {
         // The first folder still to read is most likely the one the walk asks for next: left to
         // the walk, which then reads it at once rather than wait for a helper that the system
         // may not be running.
-        if (!stopping_ && (queued_ <= 1 || unconsumed_ >= readAheadFolders)) {
+        if (!stopping_ && (queued_ <= 1 || full_)) {
             ++idleHelpers_;
-            work_.wait(lock, [this] {
-                return stopping_ || (queued_ > 1 && unconsumed_ < readAheadFolders);
-            });
+            work_.wait(lock, [this] { return stopping_ || (queued_ > 1 && !full_); });
             --idleHelpers_;
         }
         if (stopping_) {

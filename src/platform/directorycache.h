@@ -85,6 +85,7 @@ class DirectoryCache {
     std::list<NodePtr> queue_;
     int queued_ = 0;      // the folders in queue_ that nobody reads yet
     int unconsumed_ = 0;  // folders read whose first search is still to come
+    bool full_ = false;   // unconsumed_ reached the read-ahead bound; no room made since
     bool stopping_ = false;
     bool awaiting_ = false;  // the caller waits on done_
     int idleHelpers_ = 0;    // helpers waiting on work_
