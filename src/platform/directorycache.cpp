@@ -14,8 +14,11 @@ namespace tunelet::platform {
 
 namespace {
 
-// Folders read ahead of the walk are held in full until it gets to them; this bounds them.
-constexpr int readAheadFolders = 1024;
+// Folders read ahead of the walk are held in full until it gets to them; this bounds them. Helpers
+// read in the walk's order, but when the walk goes down a chain they read the folders after it,
+// and the subfolders it finds later come before those: once the bound is reached, the walk reads
+// them alone. A bound of some thousands of folders (a few MB) keeps that rare.
+constexpr int readAheadFolders = 4096;
 // Helpers held back by that bound go on once the walk has taken this many of them: woken for
 // every folder it takes, all but one of them would find the bound reached again.
 constexpr int readAheadRoom = readAheadFolders / 4;
