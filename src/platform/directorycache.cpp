@@ -31,13 +31,18 @@ QByteArrayView normalized(QByteArrayView dir) {
     return dir;
 }
 
-// Folders waiting to be read keep their descriptors, up to a share of what the process may open.
+// Folders waiting to be read keep their descriptors, up to a share of what the process may open,
+// and few enough that a Find does not grow the process's descriptor table: a table that threads
+// share grows only after a grace period of every CPU, and every open of the process waits for it
+// (14 to 33 ms each time on a VM). Those opened by path instead cost a lookup each.
+constexpr int maxHeldDescriptors = 64;
+
 int descriptorBudget() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return 256;
+        return maxHeldDescriptors;
     }
-    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 256));
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, maxHeldDescriptors));
 }
 
 }  // namespace
@@ -253,9 +258,11 @@ void DirectoryCache::read(Node& node) {
     std::shared_ptr<DirListing> later;
     if (node.error == 0) {
         const std::span<const Search> laterSearches = std::span(searches_).subspan(1);
-        all = DirListing::read(
-            node.fd.get(), node.path, node.status, node.parentKnown ? &node.parent : nullptr,
-            DirListing::Plan{&searches_.front(), laterSearches, fillsBuffer_}, plain);
+        all = DirListing::read(node.fd.get(), node.path, node.status,
+                               node.parentKnown ? &node.parent : nullptr,
+                               DirListing::Plan{&searches_.front(), laterSearches, fillsBuffer_,
+                                                &heldDescriptors_, descriptorBudget_},
+                               plain);
         later = all->examined();
     }
     node.fd = FileDescriptor();
@@ -265,6 +272,9 @@ void DirectoryCache::read(Node& node) {
     for (DirListing::Subfolder& sub : plain) {
         QByteArray path = joinPath(node.path, all->nameView(sub.entry));
         if (path.size() >= PATH_MAX) {
+            if (sub.folder.fd.valid()) {
+                --heldDescriptors_;  // closed with plain
+            }
             continue;  // a search by this path is refused; the walk's will be too
         }
         auto child = std::make_shared<Node>();
@@ -272,10 +282,7 @@ void DirectoryCache::read(Node& node) {
         child->status = sub.folder.status;
         child->parent = node.status;
         child->parentKnown = true;
-        if (heldDescriptors_.load() < descriptorBudget_) {
-            child->fd = std::move(sub.folder.fd);
-            ++heldDescriptors_;
-        }
+        child->fd = std::move(sub.folder.fd);  // counted in heldDescriptors_ by the read
         children.push_back(std::move(child));
     }
     bool awaited = false;
