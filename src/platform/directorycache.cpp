@@ -142,7 +142,16 @@ std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int
         wake = await(*node, lock, children);
     }
     served_.push_back(Served{node->path, std::move(node->later), node->error});
-    std::shared_ptr<DirListing> all = std::move(node->all);
+    // The node keeps its listing: see spent_.
+    std::shared_ptr<DirListing> all = node->all;
+    std::vector<NodePtr> spent;  // let go of once the mutex is
+    if (lastTaken_) {
+        spent_.push_back(std::move(lastTaken_));
+        if (idleHelpers_ == static_cast<int>(helpers_.size())) {
+            spent.swap(spent_);  // no helper allocates meanwhile
+        }
+    }
+    lastTaken_ = node;
     if (all) {
         --unconsumed_;
         if (full_ && unconsumed_ <= readAheadFolders - readAheadRoom) {
@@ -378,6 +387,7 @@ void DirectoryCache::help() {
     std::unique_lock lock(mutex_);
     Wake wake;
     Placed children;
+    std::vector<NodePtr> spent;
     for (;;) {
         // The first folder still to read is most likely the one the walk asks for next: left to
         // the walk, which then reads it at once rather than wait for a helper that the system
@@ -398,7 +408,9 @@ void DirectoryCache::help() {
         // The next folder is claimed before the others are woken, and the mutex is taken once
         // for both: once per folder in all.
         const NodePtr node = claimQueued(true);
+        spent.swap(spent_);
         finish(std::exchange(wake, Wake{}), lock);
+        spent.clear();
         children.clear();
         try {
             children = list(*node);

@@ -107,6 +107,11 @@ class DirectoryCache {
     bool awaiting_ = false;  // the caller waits on done_
     int idleHelpers_ = 0;    // helpers waiting on work_
     std::atomic<int> heldDescriptors_{0};
+    // Folders the walk has taken, with their listings, for a helper to let go of: freeing what
+    // another thread allocated takes that thread's allocator lock, and when the walk waits for
+    // it, every helper soon waits for the walk. The last one taken is still the caller's.
+    std::vector<NodePtr> spent_;
+    NodePtr lastTaken_;
     std::vector<std::thread> helpers_;
 
     // The later searches go through the folders in the walk's order, each with a cursor; a
