@@ -83,8 +83,10 @@ DirectoryCache::~DirectoryCache() {
 }
 
 int DirectoryCache::defaultHelpers() {
-    // The caller reads folders too, whenever it would otherwise wait: one core is its own.
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, maxHelpers);
+    // Not one fewer than the CPUs: helpers spend much of a Find waiting, for the disk, for work
+    // or for each other, and the walk reads whatever they have not, so on two CPUs four of them
+    // still finish sooner than one, warm or cold; on fifteen, more than four gain nothing.
+    return maxHelpers;
 }
 
 qsizetype DirectoryCache::size() const {
