@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <tuple>
@@ -294,6 +295,32 @@ TEST_F(DirSearchTest, NoMatchingEntryIsNotFound) {
     SearchRec rec;
     EXPECT_EQ(FindFirst(dir_ + "/*.mid", faAnyFile, rec), ENOENT);
     FindClose(rec);
+}
+
+TEST_F(DirSearchTest, SubfoldersPastTheDescriptorBudgetAreListedButClosedAsTheFolderIsRead) {
+    for (int i = 0; i < 10; ++i) {
+        makeDir(dir_ + "/sub" + QByteArray::number(i));
+    }
+    makeFile(dir_ + "/file.mid");
+    const FileDescriptor fd(open(dir_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    FileStatus self;
+    ASSERT_TRUE(statusAt(fd.get(), "", self));
+    const Search walk{NamePattern("*.*"), faDirectory};
+    std::atomic<int> held{1};  // one descriptor of the budget already held elsewhere
+    std::vector<DirListing::Subfolder> plain;
+    const auto listing = DirListing::read(fd.get(), dir_, self, nullptr,
+                                          DirListing::Plan{&walk, {}, false, &held, 4}, plain);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(plain.size(), 10U);
+    EXPECT_EQ(std::count_if(plain.begin(), plain.end(),
+                            [](const DirListing::Subfolder& s) { return s.folder.fd.valid(); }),
+              3);
+    EXPECT_EQ(held.load(), 4);
+    for (const DirListing::Subfolder& sub : plain) {
+        EXPECT_EQ(listing->attributes(sub.entry), faDirectory);
+        EXPECT_TRUE(listing->nameView(sub.entry).startsWith("sub"));
+    }
 }
 
 // The Find command's sequence: walk the folders, then search each of them for MIDI files and
