@@ -310,6 +310,9 @@ DirectoryCache::Wake DirectoryCache::publish(Node& node, Placed& children) {
     for (auto it = children.begin(); it != children.end();) {
         Node& child = **it;
         if (nodes_.contains(child.path)) {
+            if (child.fd.valid()) {
+                --heldDescriptors_;
+            }
             it = children.erase(it);
             continue;
         }

@@ -57,8 +57,8 @@ class DirectoryCache {
         int error = 0;
     };
 
-    // Subfolders a read found, each placed (Node::place) in this list until they are spliced
-    // into queue_: no allocation under the mutex.
+    // Subfolders a read found, each placed (Node::place) in this list, made before the mutex is
+    // taken and then spliced into queue_.
     using Placed = std::list<NodePtr>;
     // Whom to wake once the mutex is let go.
     struct Wake {
