@@ -1,17 +1,9 @@
 #pragma once
-
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/mediaplayer.h"
-
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 namespace tunelet::testing {
@@ -52,28 +44,6 @@ void writeWav(const QString& path, int sampleRateHz, int channels,
 void writeBytes(const QString& path, const QByteArray& bytes);
 // A stereo WAV of lengthMs milliseconds at a steady level, at the manual clock's default rate.
 void writeWavMs(const QString& path, int lengthMs);
-
-// A player on the manual clock, a temporary folder for its files and a count of its notices:
-// where most of the engine's tests start.
-class ManualPlayerTest : public ::testing::Test {
-  protected:
-    void SetUp() override;
-
-    // The bytes of the path of name in the folder, as the player takes them.
-    [[nodiscard]] QByteArray path(const QString& name) const;
-    // Writes the file into the folder; returns its path.
-    QByteArray write(const QString& name, const QByteArray& bytes);
-    QByteArray writeWav(const QString& name, int rateHz, int channels,
-                        const std::vector<float>& samples, bool asFloat = false);
-    void open(const QByteArray& path);
-    // Notices delivered once the event loop has run.
-    int notices();
-
-    QTemporaryDir dir_;
-    media::ManualClockOutput* clock_ = nullptr;
-    std::unique_ptr<media::MediaPlayer> player_;
-    int notices_ = 0;
-};
 
 // The frame at which ms milliseconds of audio begin, at the manual clock's default rate.
 inline std::int64_t frameAt(int ms, int rateHz = 44100) {

@@ -2,6 +2,7 @@
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/media/messages.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 // can be read from another thread all the while.
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "platform/media/audiooutput.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/messages.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
 #include <QDir>

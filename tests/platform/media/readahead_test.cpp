@@ -2,6 +2,7 @@
 // still exactly the file, from wherever a seek or a stop left it.
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
 #include <gtest/gtest.h>

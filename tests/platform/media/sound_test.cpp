@@ -7,6 +7,7 @@
 #include "platform/media/limiter.h"
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 #include "support/sanitizers.h"
 

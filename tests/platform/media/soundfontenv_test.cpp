@@ -5,6 +5,7 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/media/messages.h"
 #include "platform/media/soundfontfile.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // anywhere on these paths fails the run.
 #include "platform/media/manualclockoutput.h"
 #include "platform/media/mediaplayer.h"
+#include "support/manualplayertest.h"
 #include "support/media_fixtures.h"
 
 #include <QTest>
