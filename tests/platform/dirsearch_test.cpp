@@ -409,6 +409,26 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
     chmod((dir_ + "/rodir2").constData(), 0755);
 }
 
+// More folders than the helpers read ahead of the walk: they stop at the bound and go on as the
+// walk takes folders, and the walk still sees every one as an uncached search does.
+TEST_F(DirSearchTest, CachedFindOfMoreFoldersThanAreReadAheadSeesThemAll) {
+    for (int i = 0; i < 80; ++i) {
+        const QByteArray branch = dir_ + "/b" + QByteArray::number(i);
+        makeDir(branch);
+        for (int k = 0; k < 80; ++k) {
+            makeDir(branch + "/" + QByteArray::number(k));
+        }
+        makeFile(branch + "/" + QByteArray::number(i % 80) + "/song.mid");
+    }
+    const auto announced =
+        announce({{"*.*", faDirectory}, {"*.mid", faAnyFile}, {"*.wav", faAnyFile}});
+    const auto uncached = findSequence(dir_, nullptr);
+    ASSERT_GT(uncached.size(), 80U * 80U);
+    DirectoryCache cache(announced);
+    EXPECT_EQ(findSequence(dir_, &cache), uncached);
+    EXPECT_EQ(cache.size(), 0);
+}
+
 }  // namespace
 }  // namespace tunelet::platform
 
