@@ -9,13 +9,20 @@
 #include <cerrno>
 #include <climits>
 #include <system_error>
+#include <utility>
 
 namespace tunelet::platform {
 
 namespace {
 
-// Folders read ahead of the walk are held in full until it gets to them; this bounds them.
-constexpr int readAheadFolders = 1024;
+// Folders read ahead of the walk are held in full until it gets to them; this bounds them. Helpers
+// read in the walk's order, but when the walk goes down a chain they read the folders after it,
+// and the subfolders it finds later come before those: once the bound is reached, the walk reads
+// them alone. A bound of some thousands of folders (a few MB) keeps that rare.
+constexpr int readAheadFolders = 4096;
+// Helpers held back by that bound go on once the walk has taken this many of them: woken for
+// every folder it takes, all but one of them would find the bound reached again.
+constexpr int readAheadRoom = readAheadFolders / 4;
 constexpr int maxHelpers = 4;
 
 QByteArrayView normalized(QByteArrayView dir) {
@@ -25,13 +32,18 @@ QByteArrayView normalized(QByteArrayView dir) {
     return dir;
 }
 
-// Folders waiting to be read keep their descriptors, up to a share of what the process may open.
+// Folders waiting to be read keep their descriptors, up to a share of what the process may open,
+// and few enough that a Find does not grow the process's descriptor table: a table that threads
+// share grows only after a grace period of every CPU, and every open of the process waits for it
+// (14 to 33 ms each time on a VM). Those opened by path instead cost a lookup each.
+constexpr int maxHeldDescriptors = 64;
+
 int descriptorBudget() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return 256;
+        return maxHeldDescriptors;
     }
-    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, 256));
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 4, maxHeldDescriptors));
 }
 
 }  // namespace
@@ -71,8 +83,10 @@ DirectoryCache::~DirectoryCache() {
 }
 
 int DirectoryCache::defaultHelpers() {
-    // The caller reads folders too, whenever it would otherwise wait: one core is its own.
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, maxHelpers);
+    // Not one fewer than the CPUs: helpers spend much of a Find waiting, for the disk, for work
+    // or for each other, and the walk reads whatever they have not, so on two CPUs four of them
+    // still finish sooner than one, warm or cold; on fifteen, more than four gain nothing.
+    return maxHelpers;
 }
 
 qsizetype DirectoryCache::size() const {
@@ -105,35 +119,49 @@ const Search* DirectoryCache::announced(QByteArrayView pattern, int mask) const 
 }
 
 std::shared_ptr<DirListing> DirectoryCache::takeFirst(const QByteArray& dir, int& error) {
-    NodePtr node;
-    {
-        const std::lock_guard lock(mutex_);
-        node = nodes_.take(dir);
-    }
-    if (node) {
-        claimOrAwait(*node);
-    } else if (!rootRead_) {
+    std::unique_lock lock(mutex_);
+    NodePtr node = nodes_.take(dir);
+    Wake wake;
+    Placed children;  // let go of once the mutex is
+    if (!node) {
+        lock.unlock();
+        if (rootRead_) {
+            // Not a folder the walk found: read it, but nothing below it ahead.
+            return DirListing::read(dir, searches_.front(), error);
+        }
         node = readRoot(dir, error);
         if (!node) {
             return nullptr;
         }
+        lock.lock();
+    } else if (claim(*node)) {
+        // The walk got here before a helper did.
+        lock.unlock();
+        children = list(*node);
+        lock.lock();
+        wake = publish(*node, children);
     } else {
-        // Not a folder the walk found: read it, but nothing below it ahead.
-        return DirListing::read(dir, searches_.front(), error);
+        wake = await(*node, lock, children);
     }
-    std::shared_ptr<DirListing> all;
-    bool room = false;  // whether helpers held back by the read-ahead limit may go on
-    {
-        const std::lock_guard lock(mutex_);
-        served_.push_back(Served{node->path, std::move(node->later), node->error});
-        all = std::move(node->all);
-        if (all) {
-            room = unconsumed_-- == readAheadFolders;
+    served_.push_back(Served{node->path, std::move(node->later), node->error});
+    // The node keeps its listing: see spent_.
+    std::shared_ptr<DirListing> all = node->all;
+    std::vector<NodePtr> spent;  // let go of once the mutex is
+    if (lastTaken_) {
+        spent_.push_back(std::move(lastTaken_));
+        if (idleHelpers_ == static_cast<int>(helpers_.size())) {
+            spent.swap(spent_);  // no helper allocates meanwhile
         }
     }
-    if (room) {
-        work_.notify_all();
+    lastTaken_ = node;
+    if (all) {
+        --unconsumed_;
+        if (full_ && unconsumed_ <= readAheadFolders - readAheadRoom) {
+            full_ = false;
+            wake.all = true;
+        }
     }
+    finish(wake, lock);
     if (!all) {
         error = node->error;
     }
@@ -169,16 +197,18 @@ bool DirectoryCache::takeLater(std::size_t search, QByteArrayView dir,
 }
 
 void DirectoryCache::claimOrAwait(Node& node) {
-    bool claimed = false;
-    {
-        const std::lock_guard lock(mutex_);
-        claimed = claim(node);
-    }
-    if (claimed) {
-        read(node);  // the walk got here before a helper did
+    std::unique_lock lock(mutex_);
+    Wake wake;
+    Placed children;
+    if (claim(node)) {
+        lock.unlock();
+        children = list(node);
+        lock.lock();
+        wake = publish(node, children);
     } else {
-        await(node);
+        wake = await(node, lock, children);
     }
+    finish(wake, lock);
 }
 
 bool DirectoryCache::claim(Node& node) {
@@ -218,12 +248,16 @@ DirectoryCache::NodePtr DirectoryCache::readRoot(const QByteArray& dir, int& err
     node->path = dir;
     node->state = Node::Reading;
     ++heldDescriptors_;
-    read(*node);
+    Placed children = list(*node);
+    {
+        const std::lock_guard lock(mutex_);
+        publish(*node, children);
+    }
     startHelpers();
     return node;
 }
 
-void DirectoryCache::read(Node& node) {
+DirectoryCache::Placed DirectoryCache::list(Node& node) {
     if (node.fd.valid()) {
         --heldDescriptors_;
     } else {
@@ -239,22 +273,25 @@ void DirectoryCache::read(Node& node) {
         }
     }
     std::vector<DirListing::Subfolder> plain;
-    std::shared_ptr<DirListing> all;
-    std::shared_ptr<DirListing> later;
     if (node.error == 0) {
         const std::span<const Search> laterSearches = std::span(searches_).subspan(1);
-        all = DirListing::read(
+        node.all = DirListing::read(
             node.fd.get(), node.path, node.status, node.parentKnown ? &node.parent : nullptr,
-            DirListing::Plan{&searches_.front(), laterSearches, fillsBuffer_}, plain);
-        later = all->examined();
+            DirListing::Plan{&searches_.front(), laterSearches, fillsBuffer_, &heldDescriptors_,
+                             descriptorBudget_},
+            plain);
+        node.later = node.all->examined();
     }
     node.fd = FileDescriptor();
 
-    std::vector<NodePtr> children;
-    children.reserve(plain.size());
+    // Made here, and only spliced into queue_ under the mutex.
+    Placed children;
     for (DirListing::Subfolder& sub : plain) {
-        QByteArray path = joinPath(node.path, all->nameView(sub.entry));
+        QByteArray path = joinPath(node.path, node.all->nameView(sub.entry));
         if (path.size() >= PATH_MAX) {
+            if (sub.folder.fd.valid()) {
+                --heldDescriptors_;  // closed with plain
+            }
             continue;  // a search by this path is refused; the walk's will be too
         }
         auto child = std::make_shared<Node>();
@@ -262,111 +299,135 @@ void DirectoryCache::read(Node& node) {
         child->status = sub.folder.status;
         child->parent = node.status;
         child->parentKnown = true;
-        if (heldDescriptors_.load() < descriptorBudget_) {
-            child->fd = std::move(sub.folder.fd);
-            ++heldDescriptors_;
-        }
-        children.push_back(std::move(child));
+        child->fd = std::move(sub.folder.fd);  // counted in heldDescriptors_ by the read
+        Node& placed = *child;
+        placed.place = children.insert(children.end(), std::move(child));
     }
-    bool awaited = false;
-    std::size_t wake = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        // In the folder's place, so that queue_ keeps the walk's order.
-        const auto at = node.placed ? std::next(node.place) : queue_.begin();
-        for (NodePtr& child : children) {
-            if (!nodes_.contains(child->path)) {
-                nodes_.insert(child->path, child);
-                child->place = queue_.insert(at, child);
-                child->placed = true;
-                ++queued_;
+    return children;
+}
+
+DirectoryCache::Wake DirectoryCache::publish(Node& node, Placed& children) {
+    for (auto it = children.begin(); it != children.end();) {
+        Node& child = **it;
+        if (nodes_.contains(child.path)) {
+            if (child.fd.valid()) {
+                --heldDescriptors_;
             }
+            it = children.erase(it);
+            continue;
         }
-        if (node.placed) {
-            queue_.erase(node.place);
-            node.placed = false;
-        }
-        node.all = std::move(all);
-        node.later = std::move(later);
-        if (node.all) {
-            ++unconsumed_;
-        }
-        node.state.store(Node::Ready);
-        awaited = awaiting_;
-        if (queued_ > 1) {
-            wake = std::min({children.size(), static_cast<std::size_t>(idleHelpers_),
-                             static_cast<std::size_t>(queued_ - 1)});
-        }
+        nodes_.insert(child.path, *it);
+        child.placed = true;
+        ++queued_;
+        ++it;
     }
+    Wake wake;
+    wake.found = children.size();
+    // In the folder's place, so that queue_ keeps the walk's order. The folder's own entry moves
+    // to children.
+    const auto at = node.placed ? std::next(node.place) : queue_.begin();
+    queue_.splice(at, children);
+    if (node.placed) {
+        children.splice(children.end(), queue_, node.place);
+        node.placed = false;
+    }
+    if (node.all && ++unconsumed_ >= readAheadFolders) {
+        full_ = true;
+    }
+    node.state.store(Node::Ready);
+    wake.walk = awaiting_;
+    return wake;
+}
+
+void DirectoryCache::finish(Wake wake, std::unique_lock<std::mutex>& lock) {
     // Wake no more helpers than there is work for, and none that is busy: the one reading goes on
     // with the next folder by itself, and a wake-up costs a switch on a core the readers need.
-    for (std::size_t i = 0; i < wake; ++i) {
+    std::size_t helpers = 0;
+    if (!wake.all && !full_ && queued_ > 1) {
+        helpers = std::min({wake.found, static_cast<std::size_t>(idleHelpers_),
+                            static_cast<std::size_t>(queued_ - 1)});
+    }
+    lock.unlock();
+    if (wake.all) {
+        work_.notify_all();
+    }
+    for (std::size_t i = 0; i < helpers; ++i) {
         work_.notify_one();
     }
-    if (awaited) {
+    if (wake.walk) {
         done_.notify_all();
     }
 }
 
-void DirectoryCache::ready(Node& node) {
-    {
-        const std::lock_guard lock(mutex_);
-        if (node.placed) {
-            queue_.erase(node.place);
-            node.placed = false;
-        }
-        node.state.store(Node::Ready);
-    }
-    done_.notify_all();
-}
-
-void DirectoryCache::await(const Node& node) {
+DirectoryCache::Wake DirectoryCache::await(const Node& node, std::unique_lock<std::mutex>& lock,
+                                           Placed& children) {
     // Rather than wait idle for a helper, read the folder that comes next.
-    std::unique_lock lock(mutex_);
+    Wake wake;
     while (node.state.load() != Node::Ready) {
         NodePtr next;
         if (unconsumed_ < readAheadFolders) {
             next = claimQueued(false);
         }
         if (!next) {
+            if (wake.found > 0) {
+                // Helpers may go on with what the walk found before it waits.
+                finish(std::exchange(wake, Wake{}), lock);
+                lock.lock();
+                continue;
+            }
             awaiting_ = true;
             done_.wait(lock, [&] { return node.state.load() == Node::Ready; });
             awaiting_ = false;
-            return;
+            return wake;
         }
-        lock.unlock();
-        read(*next);
+        finish(std::exchange(wake, Wake{}), lock);
+        children = list(*next);
         lock.lock();
+        wake = publish(*next, children);
     }
+    return wake;
 }
 
 void DirectoryCache::help() {
     std::unique_lock lock(mutex_);
+    Wake wake;
+    Placed children;
+    std::vector<NodePtr> spent;
     for (;;) {
         // The first folder still to read is most likely the one the walk asks for next: left to
         // the walk, which then reads it at once rather than wait for a helper that the system
         // may not be running.
-        if (!stopping_ && (queued_ <= 1 || unconsumed_ >= readAheadFolders)) {
+        if (!stopping_ && (queued_ <= 1 || full_)) {
+            if (wake.found > 0 || wake.walk) {
+                finish(std::exchange(wake, Wake{}), lock);
+                lock.lock();
+                continue;
+            }
             ++idleHelpers_;
-            work_.wait(lock, [this] {
-                return stopping_ || (queued_ > 1 && unconsumed_ < readAheadFolders);
-            });
+            work_.wait(lock, [this] { return stopping_ || (queued_ > 1 && !full_); });
             --idleHelpers_;
         }
         if (stopping_) {
             return;
         }
+        // The next folder is claimed before the others are woken, and the mutex is taken once
+        // for both: once per folder in all.
         const NodePtr node = claimQueued(true);
-        lock.unlock();
+        spent.swap(spent_);
+        finish(std::exchange(wake, Wake{}), lock);
+        spent.clear();
+        children.clear();
         try {
-            read(*node);
+            children = list(*node);
         } catch (...) {
             // Out of memory on a helper: the walk finds the folder unreadable rather than the
             // program ending.
+            node->all.reset();
+            node->later.reset();
             node->error = ENOMEM;
-            ready(*node);
         }
         lock.lock();
+        wake = publish(*node, children);
     }
 }
 

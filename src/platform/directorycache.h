@@ -57,6 +57,16 @@ class DirectoryCache {
         int error = 0;
     };
 
+    // Subfolders a read found, each placed (Node::place) in this list, made before the mutex is
+    // taken and then spliced into queue_.
+    using Placed = std::list<NodePtr>;
+    // Whom to wake once the mutex is let go.
+    struct Wake {
+        std::size_t found = 0;  // folders a read queued: idle helpers, as many as have work
+        bool all = false;       // every helper: the read-ahead bound has room again
+        bool walk = false;      // the caller, waiting for a folder
+    };
+
     std::shared_ptr<DirListing> takeFirst(const QByteArray& dir, int& error);
     bool takeLater(std::size_t search, QByteArrayView dir, std::shared_ptr<DirListing>& listing,
                    int& error);
@@ -64,9 +74,16 @@ class DirectoryCache {
     void claimOrAwait(Node& node);
     bool claim(Node& node);
     NodePtr claimQueued(bool leaveFirst);
-    void read(Node& node);
-    void ready(Node& node);
-    void await(const Node& node);
+    // Reads the folder the caller claimed, without the mutex.
+    Placed list(Node& node);
+    // Under the mutex: the folder is read, its subfolders wait in its place. Its own entry of
+    // queue_ moves to children, to be let go of once the mutex is.
+    Wake publish(Node& node, Placed& children);
+    // Lets go of the mutex, then wakes whom wake names.
+    void finish(Wake wake, std::unique_lock<std::mutex>& lock);
+    // Under the mutex, until node is read; lets go of it meanwhile. Returns whom the last read
+    // would wake; children as for publish.
+    Wake await(const Node& node, std::unique_lock<std::mutex>& lock, Placed& children);
     void help();
     void startHelpers();
 
@@ -85,10 +102,16 @@ class DirectoryCache {
     std::list<NodePtr> queue_;
     int queued_ = 0;      // the folders in queue_ that nobody reads yet
     int unconsumed_ = 0;  // folders read whose first search is still to come
+    bool full_ = false;   // unconsumed_ reached the read-ahead bound; no room made since
     bool stopping_ = false;
     bool awaiting_ = false;  // the caller waits on done_
     int idleHelpers_ = 0;    // helpers waiting on work_
     std::atomic<int> heldDescriptors_{0};
+    // Folders the walk has taken, with their listings, for a helper to let go of: freeing what
+    // another thread allocated takes that thread's allocator lock, and when the walk waits for
+    // it, every helper soon waits for the walk. The last one taken is still the caller's.
+    std::vector<NodePtr> spent_;
+    NodePtr lastTaken_;
     std::vector<std::thread> helpers_;
 
     // The later searches go through the folders in the walk's order, each with a cursor; a

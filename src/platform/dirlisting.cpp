@@ -149,6 +149,12 @@ void DirListing::add(int fd, const dirent64& d, const FileStatus* parent, const 
         if (sub.found) {
             setStatus(entry, sub.status);
             if (entry.full == faDirectory && sub.fd.valid()) {
+                // Within the budget even while the folder is read: one of thousands of subfolders
+                // would otherwise hold as many descriptors at once.
+                if (plan.held != nullptr && plan.held->fetch_add(1) >= plan.budget) {
+                    plan.held->fetch_sub(1);
+                    sub.fd = FileDescriptor();
+                }
                 plain.push_back({entries_.size(), std::move(sub)});
             }
         }

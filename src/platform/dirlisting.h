@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,8 +44,13 @@ class DirListing {
         // fillsListingBuffer), so a buffer left with room for one more entry of any length ends
         // the listing without asking again.
         bool fillsBuffer = false;
+        // Subfolders left open count in held, up to budget; past it, one is closed once looked
+        // at and opened again by path when read. Null: all are left open.
+        std::atomic<int>* held = nullptr;
+        int budget = 0;
     };
-    // A subfolder the walk selects whose attribute set is exactly faDirectory, left open.
+    // A subfolder the walk selects whose attribute set is exactly faDirectory, left open when
+    // the plan's budget allows.
     struct Subfolder {
         std::size_t entry;
         OpenedFolder folder;

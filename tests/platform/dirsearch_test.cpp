@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <tuple>
@@ -298,6 +299,32 @@ TEST_F(DirSearchTest, NoMatchingEntryIsNotFound) {
     FindClose(rec);
 }
 
+TEST_F(DirSearchTest, SubfoldersPastTheDescriptorBudgetAreListedButClosedAsTheFolderIsRead) {
+    for (int i = 0; i < 10; ++i) {
+        makeDir(dir_ + "/sub" + QByteArray::number(i));
+    }
+    makeFile(dir_ + "/file.mid");
+    const FileDescriptor fd(open(dir_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    FileStatus self;
+    ASSERT_TRUE(statusAt(fd.get(), "", self));
+    const Search walk{NamePattern("*.*"), faDirectory};
+    std::atomic<int> held{1};  // one descriptor of the budget already held elsewhere
+    std::vector<DirListing::Subfolder> plain;
+    const auto listing = DirListing::read(fd.get(), dir_, self, nullptr,
+                                          DirListing::Plan{&walk, {}, false, &held, 4}, plain);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(plain.size(), 10U);
+    EXPECT_EQ(std::count_if(plain.begin(), plain.end(),
+                            [](const DirListing::Subfolder& s) { return s.folder.fd.valid(); }),
+              3);
+    EXPECT_EQ(held.load(), 4);
+    for (const DirListing::Subfolder& sub : plain) {
+        EXPECT_EQ(listing->attributes(sub.entry), faDirectory);
+        EXPECT_TRUE(listing->nameView(sub.entry).startsWith("sub"));
+    }
+}
+
 // The Find command's sequence: walk the folders, then search each of them for MIDI files and
 // then for WAV files. Records every entry every search returned, in order.
 // backwards: each pass takes the folders from the last to the first.
@@ -382,6 +409,26 @@ TEST_F(DirSearchTest, CachedFindSeesExactlyWhatUncachedSearchesSee) {
                             [&](const auto& seen) { return std::get<0>(seen) == dir_ + "/many"; }),
               1500 + 1500 + 2);  // the walk's "*.*" search, the MIDI pass, "." and ".."
     chmod((dir_ + "/rodir2").constData(), 0755);
+}
+
+// More folders than the helpers read ahead of the walk: they stop at the bound and go on as the
+// walk takes folders, and the walk still sees every one as an uncached search does.
+TEST_F(DirSearchTest, CachedFindOfMoreFoldersThanAreReadAheadSeesThemAll) {
+    for (int i = 0; i < 80; ++i) {
+        const QByteArray branch = dir_ + "/b" + QByteArray::number(i);
+        makeDir(branch);
+        for (int k = 0; k < 80; ++k) {
+            makeDir(branch + "/" + QByteArray::number(k));
+        }
+        makeFile(branch + "/" + QByteArray::number(i % 80) + "/song.mid");
+    }
+    const auto announced =
+        announce({{"*.*", faDirectory}, {"*.mid", faAnyFile}, {"*.wav", faAnyFile}});
+    const auto uncached = findSequence(dir_, nullptr);
+    ASSERT_GT(uncached.size(), 80U * 80U);
+    DirectoryCache cache(announced);
+    EXPECT_EQ(findSequence(dir_, &cache), uncached);
+    EXPECT_EQ(cache.size(), 0);
 }
 
 }  // namespace

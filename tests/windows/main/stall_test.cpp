@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -296,8 +297,14 @@ TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {
         testing::midiFile(480,
                           {testing::MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()}));
     QProcess program;
-    program.setProcessEnvironment(
-        testing::programEnvironment(dir.filePath(QStringLiteral("home")), "unix:path=/none"));
+    QProcessEnvironment environment =
+        testing::programEnvironment(dir.filePath(QStringLiteral("home")), "unix:path=/none");
+    // LeakSanitizer's check at the end stops every thread first, and waits forever for the one
+    // whose read the kernel holds.
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    program.setProcessEnvironment(environment);
     program.setWorkingDirectory(dir.path());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The song plays at once, through a SoundFont whose reads never answer.
