@@ -14,11 +14,13 @@ namespace tunelet::bench {
 class SilentDialogs : public platform::Dialogs {
   public:
     void showMessage(const QString& text) override { messages << text; }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override {
+    bool askYesNo(const QString& /*text*/, const QString& /*caption*/) override { return false; }
+    std::optional<QString> inputQuery(const QString& /*caption*/, const QString& /*prompt*/,
+                                      const QString& /*initial*/) override {
         return std::nullopt;
     }
-    std::optional<QByteArray> openFile(const QByteArray&, const QString&) override {
+    std::optional<QByteArray> openFile(const QByteArray& /*initialDir*/,
+                                       const QString& /*filter*/) override {
         return std::nullopt;
     }
     void beep() override {}

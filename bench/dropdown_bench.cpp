@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 100'000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    std::vector<double> fills, shows, popups, shownFills;
+    std::vector<double> fills;
+    std::vector<double> shows;
+    std::vector<double> popups;
+    std::vector<double> shownFills;
     for (int round = 0; round < rounds; ++round) {
         {
             bench::BenchWindow window;

@@ -193,7 +193,7 @@ int gap(int argc, char** argv) {
     player.open();
     player.play();
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);
-    app.exec();
+    QCoreApplication::exec();
     // The tracks are steady tones, so the only silence is the one between them.
     const std::int64_t frames = tap->longestGapFrames();
     std::printf("gap_frames %lld gap_ms %.2f notices %d\n", static_cast<long long>(frames),
@@ -229,17 +229,17 @@ int stall(int argc, char** argv) {
         lastTick = after;
         ++reads;
         if (positionMs >= lengthMs || msSince(started, after) > maxSeconds * 1000.0) {
-            app.quit();
+            QCoreApplication::quit();
         }
     });
     QObject::connect(&player, &MediaPlayer::notify, &app, [&] {
         if (player.position() == lengthMs) {
-            app.quit();
+            QCoreApplication::quit();
         }
     });
     player.play();
     timer.start();
-    app.exec();
+    QCoreApplication::exec();
     player.stop();
     std::printf(
         "longest_position_ms %.3f longest_tick_late_ms %.1f reads %d played_s %.1f "
@@ -279,7 +279,7 @@ int quiet(int argc, char** argv) {
     player.open();
     player.play();
     while (notices == 0) {
-        app.processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     // Plain sleeps: the event loop itself wakes for nothing then, as the window's waits on
     // its own events.

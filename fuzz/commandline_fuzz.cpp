@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,12 +34,7 @@ CommandLine parse(const std::vector<QByteArray>& arguments, const QByteArray& cu
 }
 
 bool given(const std::vector<QByteArray>& arguments, const QByteArray& argument) {
-    for (const QByteArray& a : arguments) {
-        if (a == argument) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(arguments, [&](const QByteArray& a) { return a == argument; });
 }
 
 // A path made absolute against "/" stands for the same one made so against "/current".

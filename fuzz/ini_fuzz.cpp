@@ -12,6 +12,7 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -53,12 +54,8 @@ bool isPlainKey(const QByteArray& key) {
     if (key.isEmpty()) {
         return false;
     }
-    for (const char c : key) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(
+        key, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
 bool fitsOnOneLine(const QByteArray& text) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,14 +44,11 @@ struct Fixture {
 // The name, less its folder, ends in one of the extensions in any letter case, after something.
 bool endsInOneOf(const QByteArray& path, std::initializer_list<const char*> extensions) {
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    for (const char* extension : extensions) {
+    return std::ranges::any_of(extensions, [&](const char* extension) {
         const QByteArrayView tail(extension);
-        if (name.size() > tail.size() &&
-            QByteArrayView(name).last(tail.size()).compare(tail, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+        return name.size() > tail.size() &&
+               QByteArrayView(name).last(tail.size()).compare(tail, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void checkUrl(const QString& url) {

@@ -21,6 +21,7 @@ PACKAGE_TOOLS=(debhelper dpkg-dev lintian)
 TEST_PACKAGES=(
     clang libclang-rt-14-dev
     clang-format             # the test command checks the layout of every C++ file
+    clang-tidy               # and lints every source file (scripts/tidy.sh)
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth

@@ -3,7 +3,7 @@
 # Debian package built from it and unpacked into a throw-away root, then a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs the fuzz
 # target briefly, then the tests of the code with threads of its own under ThreadSanitizer
-# (clang).
+# (clang). From the normal build's tests on, clang-tidy runs beside them (scripts/tidy.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -15,6 +15,18 @@ find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 scripts/setup.sh build
+
+# clang-tidy on every source file (scripts/tidy.sh), in the background from here on (the packages
+# are in by now) and at the lowest priority: it needs no build, and takes the time the tests and
+# builds below leave the cores. Its findings and status are taken at the end; any other step's
+# failure stops it.
+mkdir -p build-tidy
+set -m  # a process group of its own, so that it can be stopped whole
+nice -n 19 scripts/tidy.sh build-tidy </dev/null >build-tidy/tidy.log 2>&1 &
+tidy_pid=$!
+set +m
+trap 'kill -- -"$tidy_pid" 2>/dev/null || true' EXIT
+
 (cd build && ctest --output-on-failure --timeout 900)
 
 # The Debian package, built with Debian's tools and unpacked into a throw-away root.
@@ -33,3 +45,9 @@ CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-tsan --target media_tests search_tests windows_main_stall_test \
     --parallel "$(nproc)"
 (cd build-tsan && ctest --output-on-failure --timeout 1800 -L 'media|search|stall')
+
+tidy_status=0
+wait "$tidy_pid" || tidy_status=$?
+trap - EXIT
+cat build-tidy/tidy.log
+exit "$tidy_status"

@@ -30,7 +30,8 @@ class DirListing {
     struct Made {};  // only the reads make a listing
 
   public:
-    DirListing(Made, QByteArray dir, const FileStatus& self) : dir_(std::move(dir)), self_(self) {}
+    DirListing(Made /*tag*/, QByteArray dir, const FileStatus& self)
+        : dir_(std::move(dir)), self_(self) {}
 
     // What a read looks at while the folder is open.
     struct Plan {

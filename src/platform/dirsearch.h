@@ -28,8 +28,8 @@ class SearchRec {
   public:
     SearchRec();
     ~SearchRec();
-    SearchRec(SearchRec&&) noexcept;
-    SearchRec& operator=(SearchRec&&) noexcept;
+    SearchRec(SearchRec&& other) noexcept;
+    SearchRec& operator=(SearchRec&& other) noexcept;
     SearchRec(const SearchRec&) = delete;
     SearchRec& operator=(const SearchRec&) = delete;
 
@@ -48,10 +48,11 @@ class SearchRec {
     [[nodiscard]] FileIdentity identity() const;
 
   private:
-    friend int FindFirst(const QByteArray&, int, SearchRec&);
-    friend int FindFirst(DirectoryCache&, const QByteArray&, int, SearchRec&);
-    friend int FindNext(SearchRec&);
-    friend void FindClose(SearchRec&);
+    friend int FindFirst(const QByteArray& pattern, int mask, SearchRec& rec);
+    friend int FindFirst(DirectoryCache& cache, const QByteArray& pattern, int mask,
+                         SearchRec& rec);
+    friend int FindNext(SearchRec& rec);
+    friend void FindClose(SearchRec& rec);
 
     int start(std::shared_ptr<DirListing> listing, Search search);
     int advance(std::size_t from);

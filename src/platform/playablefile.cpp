@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace tunelet::platform {
@@ -10,13 +11,10 @@ namespace {
 // The name has more than the extension in front of it.
 bool endsWithOneOf(const QByteArray& path, std::initializer_list<const char*> extensions) {
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1).toLower();
-    for (const char* extension : extensions) {
+    return std::ranges::any_of(extensions, [&name](const char* extension) {
         const QByteArray tail(extension);
-        if (name.size() > tail.size() && name.endsWith(tail)) {
-            return true;
-        }
-    }
-    return false;
+        return name.size() > tail.size() && name.endsWith(tail);
+    });
 }
 }  // namespace
 

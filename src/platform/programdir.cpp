@@ -34,7 +34,7 @@ QByteArray currentDir() {
 }
 
 QByteArray homeDir() {
-    const QByteArray home = qgetenv("HOME");
+    QByteArray home = qgetenv("HOME");
     if (home.startsWith('/')) {
         return home;
     }

@@ -14,7 +14,8 @@ namespace {
 // Shift-JIS through the C library's converter, which carries CP932 on every glibc system.
 std::optional<QString> fromCp932(const QByteArray& bytes) {
     iconv_t cd = ::iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // iconv_open's failure value is (iconv_t)-1: there is no other way to compare with it.
+    if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         return std::nullopt;
     }
     QByteArray in = bytes;

@@ -190,10 +190,12 @@ TEST_P(WindowTexts, EveryCaptionFitsItsPlace) {
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             QString text;
             int room = 0;
-            if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
+            if (auto* label = qobject_cast<QLabel*>(widget);
+                label != nullptr && label->pixmap().isNull()) {
                 text = label->text();
                 room = label->contentsRect().width();
-            } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+            } else if (qobject_cast<QCheckBox*>(widget) != nullptr ||
+                       qobject_cast<QRadioButton*>(widget) != nullptr) {
                 text = static_cast<QAbstractButton*>(widget)->text();
                 // The box's own size hint holds its mark, its spacing and its text.
                 room = widget->width() - widget->sizeHint().width() +

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <utility>
@@ -59,7 +60,8 @@ class ProgramCopy : public ::testing::Test {
         const int frames = 44100 * 4;
         std::vector<float> tone(static_cast<size_t>(2 * frames));
         for (size_t i = 0; i < tone.size(); ++i) {
-            tone[i] = 0.3F * std::sin(static_cast<float>(i / 2) * 0.05F);
+            const size_t frame = i / 2;  // both channels of a frame alike
+            tone[i] = 0.3F * std::sin(static_cast<float>(frame) * 0.05F);
         }
         testing::writeWav(dir.filePath(QStringLiteral("music/tone.wav")), 44100, 2, tone);
     }
@@ -244,12 +246,9 @@ int foldersRead(const QByteArray& root, int fanout, int levels) {
 // Whether the process has a folder or file under folder open.
 bool opensUnder(const QProcess& process, const QString& folder) {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::System)) {
-        if (fd.symLinkTarget().startsWith(folder + QLatin1Char('/'))) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(fds.entryInfoList(QDir::System), [&](const QFileInfo& fd) {
+        return fd.symLinkTarget().startsWith(folder + QLatin1Char('/'));
+    });
 }
 
 // A logout while Find walks a large volume: the walk stops at the next folder, and the program

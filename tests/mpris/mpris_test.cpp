@@ -48,8 +48,9 @@ class PropertiesProxy : public QDBusAbstractInterface {
         : QDBusAbstractInterface(service, QString::fromLatin1(kPath),
                                  "org.freedesktop.DBus.Properties", bus, nullptr) {}
   signals:
-    void PropertiesChanged(const QString& interface, const QVariantMap& changed,
-                           const QStringList& invalidated);
+    // moc writes the signal's body with parameter names of its own.
+    void PropertiesChanged(  // NOLINT(readability-inconsistent-declaration-parameter-name)
+        const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 };
 
 class PlayerProxy : public QDBusAbstractInterface {
@@ -58,7 +59,7 @@ class PlayerProxy : public QDBusAbstractInterface {
     PlayerProxy(const QString& service, const QDBusConnection& bus)
         : QDBusAbstractInterface(service, QString::fromLatin1(kPath), kPlayer, bus, nullptr) {}
   signals:
-    void Seeked(qlonglong Position);
+    void Seeked(qlonglong Position);  // NOLINT(readability-inconsistent-declaration-parameter-name)
 };
 
 // A client on its own connection, as a panel applet or playerctl is. Its calls wait in an event

@@ -40,7 +40,8 @@ std::vector<Search> announce(std::initializer_list<std::pair<const char*, int>> 
 std::vector<Found> search(const QByteArray& pattern, int mask, DirectoryCache* cache = nullptr) {
     std::vector<Found> found;
     SearchRec rec;
-    int r = cache ? FindFirst(*cache, pattern, mask, rec) : FindFirst(pattern, mask, rec);
+    int r =
+        cache != nullptr ? FindFirst(*cache, pattern, mask, rec) : FindFirst(pattern, mask, rec);
     for (; r == 0; r = FindNext(rec)) {
         found.push_back({rec.name(), rec.attr()});
     }
@@ -50,6 +51,7 @@ std::vector<Found> search(const QByteArray& pattern, int mask, DirectoryCache* c
 
 std::vector<QByteArray> sortedNames(const std::vector<Found>& found) {
     std::vector<QByteArray> names;
+    names.reserve(found.size());
     for (const Found& f : found) {
         names.push_back(f.name);
     }
@@ -278,8 +280,8 @@ TEST_F(DirSearchTest, FolderThatCannotBeReadGivesNoEntry) {
     for (const QByteArray& folder : folders) {
         for (DirectoryCache* c : {static_cast<DirectoryCache*>(nullptr), &cache}) {
             SearchRec rec;
-            const int r = c ? FindFirst(*c, folder + "/*", faAnyFile, rec)
-                            : FindFirst(folder + "/*", faAnyFile, rec);
+            const int r = c != nullptr ? FindFirst(*c, folder + "/*", faAnyFile, rec)
+                                       : FindFirst(folder + "/*", faAnyFile, rec);
             EXPECT_NE(r, 0) << folder.left(200).constData();
             EXPECT_NE(FindNext(rec), 0);
             EXPECT_TRUE(rec.name().isEmpty());

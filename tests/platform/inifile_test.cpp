@@ -128,7 +128,7 @@ TEST_F(IniFileTest, ALockHeldByAnotherProcessRefusesTheWriteAfterAWhile) {
     const QString lock = dir.filePath(QStringLiteral(".setup.ini.lock"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u) << "only its owner can open it, and so hold it";
+    EXPECT_EQ(st.st_mode & 07777, 0600U) << "only its owner can open it, and so hold it";
 
     // Another process holds the lock and does not let go.
     int ready[2];
@@ -438,9 +438,10 @@ TEST_F(IniFileTest, TwoWritersAtTheSameMomentKeepEachOthersKeys) {
     int kept = 0;
     for (int w = 0; w < 2; ++w) {
         for (int i = 0; i < kWrites; ++i) {
-            kept +=
-                ini.ReadString("SETUP", "W" + QByteArray::number(w) + "_" + QByteArray::number(i),
-                               "") == "1";
+            if (ini.ReadString("SETUP", "W" + QByteArray::number(w) + "_" + QByteArray::number(i),
+                               "") == "1") {
+                ++kept;
+            }
         }
     }
     EXPECT_EQ(kept, 2 * kWrites);

@@ -46,6 +46,7 @@ TEST(VolumesTest, LeavesOutBindMountsOfWhatIsListed) {
         "29 28 0:50 /@media/2024 /srv/media/now rw - btrfs /dev/sdc1 rw\n"  // part of one
         "30 22 8:33 /music /home/u/Music rw - ext4 /dev/sdd1 rw\n"));       // only seen here
     std::vector<QByteArray> mountPoints;
+    mountPoints.reserve(volumes.size());
     for (const Volume& v : volumes) {
         mountPoints.push_back(v.mountPoint);
     }

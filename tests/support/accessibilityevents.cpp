@@ -42,7 +42,9 @@ AccessibilityEvents::~AccessibilityEvents() {
 int AccessibilityEvents::take(QAccessible::Event type, const QObject* object) {
     int count = 0;
     for (const Event& e : events) {
-        count += e.type == type && e.object == object;
+        if (e.type == type && e.object == object) {
+            ++count;
+        }
     }
     events.clear();
     return count;

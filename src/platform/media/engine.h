@@ -61,8 +61,8 @@ class Engine final : public AudioSource {
                          const std::function<void(const std::optional<QString>&)>& done);
     void prepare(const QByteArray& path);
 
-    void render(float* interleavedStereo, int frameCount) noexcept override;
-    void renderSettled(float* interleavedStereo, int frameCount) noexcept override;
+    void render(float* out, int frameCount) noexcept override;
+    void renderSettled(float* out, int frameCount) noexcept override;
 
   private:
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
@@ -94,9 +94,9 @@ class Engine final : public AudioSource {
 
     // Audio thread's side.
     void takeCommands();
-    void renderTaken(float* interleavedStereo, int frameCount);
+    void renderTaken(float* out, int frameCount);
     // The limiter, then whether the output has fallen idle.
-    void finish(float* interleavedStereo, int frameCount);
+    void finish(float* out, int frameCount);
 
     // Starts (or restarts) the output; false when no device can be had.
     bool startOutput();

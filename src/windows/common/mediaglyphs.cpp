@@ -316,12 +316,8 @@ bool iconThemeMayHoldMediaGlyphs() {
             return true;
         }
     }
-    for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        if (holdsMediaPictures(folder, 0)) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(QIcon::fallbackSearchPaths(),
+                               [](const QString& folder) { return holdsMediaPictures(folder, 0); });
 }
 
 }  // namespace tunelet

@@ -53,7 +53,7 @@ void CallQueue::runNext() {
     if (QWidget* box = openBox()) {
         // Woken when it hides; a box under it is waited for in turn.
         if (watched_ != box) {
-            if (watched_) {
+            if (watched_ != nullptr) {
                 watched_->removeEventFilter(this);
             }
             watched_ = box;

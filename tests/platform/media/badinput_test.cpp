@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  messages::kFileNotFound},
         BadInput{"RemovedAfterListing",
                  [](const QDir& dir) {
-                     const QByteArray path = bytesAt(dir, goodMidi());
+                     QByteArray path = bytesAt(dir, goodMidi());
                      QFile::remove(dir.filePath("input"));
                      return path;
                  },
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotRegular},
         BadInput{"Fifo",
                  [](const QDir& dir) {
-                     const QByteArray path = QFile::encodeName(dir.filePath("fifo.mid"));
+                     QByteArray path = QFile::encodeName(dir.filePath("fifo.mid"));
                      ::mkfifo(path.constData(), 0600);
                      return path;
                  },

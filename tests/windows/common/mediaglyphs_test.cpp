@@ -116,8 +116,8 @@ TEST(TransportGlyphs, TheGenericThemeIsAskedOnlyWhenAPictureOfItMightMatch) {
         QIcon::setFallbackSearchPaths({unthemed.path()});
         QIcon::setThemeName(QString::fromUtf8(c.theme));
         EXPECT_EQ(iconThemeMayHoldMediaGlyphs(), c.mayHold)
-            << c.theme << " " << (c.themeFile ? c.themeFile : "-") << " "
-            << (c.fallbackFile ? c.fallbackFile : "-");
+            << c.theme << " " << (c.themeFile != nullptr ? c.themeFile : "-") << " "
+            << (c.fallbackFile != nullptr ? c.fallbackFile : "-");
         if (!c.mayHold) {
             // What the shortcut stands in for: the style finds nothing of the theme's either.
             const QIcon styles = QApplication::style()->standardIcon(QStyle::SP_MediaPlay);

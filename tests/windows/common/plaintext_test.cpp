@@ -27,7 +27,7 @@ namespace {
 // The text a label shows, as a reader sees it: markup, if the label reads its text as such,
 // turned into what it draws.
 QString shownText(const QLabel* label) {
-    const QString text = label->text();
+    QString text = label->text();
     const bool markup = label->textFormat() == Qt::RichText ||
                         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     if (!markup) {

@@ -33,7 +33,7 @@ class FileCommands : public ::testing::Test {
 
     QByteArray make(const QByteArray& name, const QByteArray& content = "x") {
         // By its bytes: a name that is not UTF-8 must not pass through a text conversion.
-        const QByteArray path = QFile::encodeName(music.path()) + '/' + name;
+        QByteArray path = QFile::encodeName(music.path()) + '/' + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())),
@@ -55,7 +55,7 @@ class FileCommands : public ::testing::Test {
     QByteArray playToneListedBefore(const QByteArray& name) {
         const QString wav = music.filePath(QStringLiteral("Tone.wav"));
         testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
-        const QByteArray other = make(name);
+        QByteArray other = make(name);
         list(QFile::encodeName(wav));
         list(other);
         w.main().cmdPlay->click();

@@ -84,7 +84,7 @@ class Tree {
 
 // A folder outside the tree, holding "out.mid", for links and mounts to lead to.
 QByteArray folderElsewhere(const QTemporaryDir& dir) {
-    const QByteArray path = QFile::encodeName(dir.path());
+    QByteArray path = QFile::encodeName(dir.path());
     EXPECT_EQ(::close(::open((path + "/out.mid").constData(), O_CREAT | O_WRONLY, 0644)), 0);
     return path;
 }

@@ -50,8 +50,8 @@ class MidiDevice final : public Device {
     void attach() override;
     void leave() override;
     void seek(std::int64_t frame) override;
-    int render(float* interleavedStereo, int frameCount) override;
-    void renderIdle(float* interleavedStereo, int frameCount) override;
+    int render(float* out, int frameCount) override;
+    void renderIdle(float* out, int frameCount) override;
     void release() override;
     void waitReady(int frameCount) override;
 

@@ -43,9 +43,10 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     // The device is gone: the reader stops after what it is doing.
     void abandon();
 
-    // Audio thread: copies up to frameCount frames at the current place. Returns the frames
-    // copied; when fewer, the reader is behind, or (atEnd) the file has no more.
-    int read(float* interleavedStereo, int frameCount, bool& atEnd);
+    // Audio thread: copies up to frameCount frames at the current place to out, interleaved
+    // stereo. Returns the frames copied; when fewer, the reader is behind, or (atEnd) the file
+    // has no more.
+    int read(float* out, int frameCount, bool& atEnd);
     // Audio thread: the next read() starts at output frame.
     void seek(std::int64_t frame);
     // Audio thread: drops slots left from before a seek, so the reader can refill them.

@@ -6,6 +6,8 @@
 
 #include <fluidsynth.h>
 
+#include <utility>
+
 namespace tunelet::media {
 
 SoundFontCache& SoundFontCache::instance() {
@@ -65,11 +67,12 @@ void SoundFontCache::choose(const QByteArray& path) {
 void SoundFontCache::change(const QByteArray& path, int sampleRateHz, Done done) {
     const std::lock_guard lock(mutex_);
     const std::uint64_t change = ++lastChange_;
-    changes_[change] = std::make_shared<SynthService>(
-        path, sampleRateHz, true,
-        [this, change, path, sampleRateHz, done](const std::optional<QString>& error) {
-            settle(change, path, sampleRateHz, error, done);
-        });
+    changes_[change] =
+        std::make_shared<SynthService>(path, sampleRateHz, true,
+                                       [this, change, path, sampleRateHz, done = std::move(done)](
+                                           const std::optional<QString>& error) {
+                                           settle(change, path, sampleRateHz, error, done);
+                                       });
 }
 
 void SoundFontCache::settle(std::uint64_t change, const QByteArray& path, int sampleRateHz,

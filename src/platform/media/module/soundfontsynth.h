@@ -36,7 +36,7 @@ class SoundFontSynth {
     // Master volume: 1 is the synth's own gain.
     void setVolume(double fraction);
     // Renders interleaved stereo frames.
-    void write(float* interleavedStereo, int frameCount);
+    void write(float* out, int frameCount);
     // The block that events sent now reach: the next one FluidSynth renders.
     [[nodiscard]] std::int64_t nextBlock() const {
         return (framesWritten_ + kBlockFrames - 1) / kBlockFrames;

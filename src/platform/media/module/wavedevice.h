@@ -23,8 +23,8 @@ class WaveDevice final : public Device {
     [[nodiscard]] int lengthMs() const override { return lengthMs_; }
     [[nodiscard]] std::int64_t endFrame() const override { return endFrame_; }
     void seek(std::int64_t frame) override;
-    int render(float* interleavedStereo, int frameCount) override;
-    void renderIdle(float* interleavedStereo, int frameCount) override;
+    int render(float* out, int frameCount) override;
+    void renderIdle(float* out, int frameCount) override;
     void release() override {}
     void waitReady(int frameCount) override;
 
