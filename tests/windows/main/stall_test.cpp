@@ -166,6 +166,17 @@ int descriptorsUnder(const QString& folder) {
     return count;
 }
 
+// The window goes on after a stuck open: the WAV listed first plays, and its position moves.
+void expectFirstTrackPlays(Windows& w) {
+    TfrmMain& m = w.main();
+    m.cboFileName->setCurrentIndex(0);
+    m.cmdPlay->click();
+    EXPECT_TRUE(m.playing());
+    w.clock().advance(200);
+    w.processEvents();
+    EXPECT_EQ(m.positionMs(), 200);
+}
+
 TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
     QTemporaryDir dir;
     const QString mount = dir.filePath(QStringLiteral("mnt"));
@@ -198,12 +209,7 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
         EXPECT_FALSE(m.tkbPosition->isEnabled());
 
         // The window goes on: another track plays, while the reader is still stuck.
-        m.cboFileName->setCurrentIndex(0);
-        m.cmdPlay->click();
-        EXPECT_TRUE(m.playing());
-        w.clock().advance(200);
-        w.processEvents();
-        EXPECT_EQ(m.positionMs(), 200);
+        expectFirstTrackPlays(w);
         // The file system answers at last (with an error); the stuck reader ends on its own.
         fs.release();
         const QDeadlineTimer patience(60000);
@@ -249,12 +255,7 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
     EXPECT_EQ(w.panel(0), "");
 
     // The window goes on: a WAV plays.
-    m.cboFileName->setCurrentIndex(0);
-    m.cmdPlay->click();
-    EXPECT_TRUE(m.playing());
-    w.clock().advance(200);
-    w.processEvents();
-    EXPECT_EQ(m.positionMs(), 200);
+    expectFirstTrackPlays(w);
     m.cmdStop->click();
 
     // Another SoundFont is taken while the first is still stuck, and the song plays with it.

@@ -69,12 +69,11 @@ void MidiDevice::waitReady(int /*frameCount*/) {
 }
 
 bool MidiDevice::engage() {
-    if (!engaged_) {
+    if (synth_ == nullptr) {
         if (!link_->ready.load(std::memory_order_acquire) || link_->synth == nullptr) {
             return false;
         }
         synth_ = link_->synth;
-        engaged_ = true;
     }
     if (needsReset_) {
         synth_->reset();
@@ -288,7 +287,7 @@ void MidiDevice::release() {
     // What was due but held back by a burst stays unsent, but for the programs and controllers.
     skipNotesBefore_ = std::max(skipNotesBefore_, firstAtOrAfter(cursor_ + 1));
     ringFramesLeft_ = std::llround(kRingOutMs * score_.sampleRateHz() / kMsPerSecond);
-    if (!engaged_ || needsReset_) {
+    if (synth_ == nullptr || needsReset_) {
         return;  // nothing sounds
     }
     fluid_synth_t* synth = synth_->synth();

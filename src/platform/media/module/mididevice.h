@@ -80,7 +80,6 @@ class MidiDevice final : public Device {
     std::int64_t ringFramesLeft_ = 0;
     bool needsReset_ = false;  // a fresh synth is in its power-on state
     bool draining_ = false;    // the play reached the end: what is still due is sent as it rings
-    bool engaged_ = false;
     std::int64_t budgetBlock_ = -1;
     int slotsUsed_ = 0;
     int noteOnsSent_ = 0;

@@ -14,9 +14,10 @@ namespace tunelet::media {
 
 class SynthService;
 
-// The process keeps one synth per sample rate: loading a SoundFont takes a noticeable fraction of
-// a second, so it happens once, possibly ahead of need. The SoundFont is the one chosen, else
-// TUNELET_SOUNDFONT (read once), else FluidSynth's synth.default-soundfont.
+// The process keeps one loaded SoundFont per sample rate, which every track's synth plays:
+// loading one takes a noticeable fraction of a second, so it happens once, possibly ahead of need.
+// The SoundFont is the one chosen, else TUNELET_SOUNDFONT (read once), else FluidSynth's
+// synth.default-soundfont.
 //
 // A SoundFont chosen while one is in use is loaded by a service of its own while the one in use
 // goes on: opens never wait for it, one that cannot be loaded changes nothing, and one that never
