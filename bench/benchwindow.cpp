@@ -1,6 +1,6 @@
 #include "benchwindow.h"
 
-#include "platform/media/manualclockoutput.h"
+#include "engine/manualclockoutput.h"
 #include "support/mainseam.h"
 
 #include <QFile>

@@ -11,11 +11,11 @@
 //                                          audible frame (the stream closed meanwhile)
 //   media_bench measure FILE.wav           integrated loudness (LUFS), true peak (dBTP) and
 //                                          sample peak (dBFS) of a sound file, by libebur128
+#include "engine/audiooutput.h"
+#include "engine/audiosource.h"
+#include "engine/manualclockoutput.h"
+#include "engine/mediaplayer.h"
 #include "platform/error.h"
-#include "platform/media/audiooutput.h"
-#include "platform/media/audiosource.h"
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/mediaplayer.h"
 
 #include <QCoreApplication>
 #include <QDir>

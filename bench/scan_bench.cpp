@@ -6,9 +6,9 @@
 // Usage: scan_bench ROOT [--uncached | --helpers N]
 //   --uncached: each pass reads the folders again, with no helper threads.
 
-#include "platform/directorycache.h"
-#include "platform/dirsearch.h"
-#include "platform/filescan.h"
+#include "search/directorycache.h"
+#include "search/dirsearch.h"
+#include "search/filescan.h"
 
 #include <QByteArray>
 #include <QList>

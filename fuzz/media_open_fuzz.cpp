@@ -9,10 +9,10 @@
 // frame by frame; so the clock runs at the lowest rate FluidSynth takes (the engine, the
 // read-ahead's resampler and the limiter take any), and MIDI files sound through a SoundFont of
 // one small sample, written at start, whatever General MIDI SoundFont the machine has.
+#include "engine/manualclockoutput.h"
+#include "engine/mediaplayer.h"
+#include "engine/midifile.h"
 #include "platform/error.h"
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/mediaplayer.h"
-#include "platform/media/midifile.h"
 #include "support/media_fixtures.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/mediaplayer.h"
+#include "engine/manualclockoutput.h"
+#include "engine/mediaplayer.h"
 #include "support/media_fixtures.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "support/media_fixtures.h"
 
-#include "platform/media/limiter.h"
+#include "engine/limiter.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "support/windowfixture.h"
 
-#include "platform/media/audiooutput.h"
-#include "platform/media/manualclockoutput.h"
+#include "engine/audiooutput.h"
+#include "engine/manualclockoutput.h"
 #include "support/media_fixtures.h"
 #include "windows/common/statusbar.h"
 

@@ -1,8 +1,8 @@
 #include "windows/main/tfrmmain.h"
 
+#include "engine/audiooutput.h"
+#include "engine/mediaplayer.h"
 #include "platform/dialogs.h"
-#include "platform/media/audiooutput.h"
-#include "platform/media/mediaplayer.h"
 #include "windows/common/accessibles.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"

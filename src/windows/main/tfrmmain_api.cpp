@@ -2,8 +2,8 @@
 // and the signals that tell them what a command changed.
 #include "windows/main/tfrmmain.h"
 
+#include "engine/mediaplayer.h"
 #include "platform/inifile.h"
-#include "platform/media/mediaplayer.h"
 #include "platform/strtoint.h"
 #include "windows/common/guard.h"
 #include "windows/common/trackbar.h"

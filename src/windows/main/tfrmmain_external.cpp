@@ -1,8 +1,8 @@
 // Files handed to the window from outside: the command line, a second start, a drop.
 #include "windows/main/tfrmmain.h"
 
+#include "engine/mediaplayer.h"
 #include "platform/dialogs.h"
-#include "platform/media/mediaplayer.h"
 #include "platform/playablefile.h"
 #include "platform/text.h"
 #include "windows/common/guard.h"

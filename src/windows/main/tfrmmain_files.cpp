@@ -1,9 +1,9 @@
 // Deleting and renaming the file behind the selected track.
 #include "windows/main/tfrmmain.h"
 
+#include "engine/mediaplayer.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
-#include "platform/media/mediaplayer.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"

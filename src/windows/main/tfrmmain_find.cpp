@@ -3,8 +3,8 @@
 
 #include "platform/dialogs.h"
 #include "platform/endrequest.h"
-#include "platform/filescan.h"
 #include "platform/text.h"
+#include "search/filescan.h"
 #include "windows/common/statusbar.h"
 
 #include <QAction>

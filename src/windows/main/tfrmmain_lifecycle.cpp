@@ -1,9 +1,9 @@
 // The main window's life: first show, activation, the one idle moment, closing; and setup.ini.
 #include "windows/main/tfrmmain.h"
 
+#include "engine/mediaplayer.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
-#include "platform/media/mediaplayer.h"
 #include "platform/strtoint.h"
 #include "platform/volumes.h"
 #include "windows/about/tfrmabout.h"

@@ -1,11 +1,11 @@
 // Adding one file through the open dialog, emptying the list, and picking an entry.
 #include "windows/main/tfrmmain.h"
 
+#include "engine/mediaplayer.h"
 #include "platform/dialogs.h"
-#include "platform/dirsearch.h"
 #include "platform/fileops.h"
-#include "platform/media/mediaplayer.h"
 #include "platform/text.h"
+#include "search/dirsearch.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 

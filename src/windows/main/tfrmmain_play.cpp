@@ -1,7 +1,7 @@
 // Playing, stopping, seeking and stepping tracks, and what happens when a track ends.
 #include "windows/main/tfrmmain.h"
 
-#include "platform/media/mediaplayer.h"
+#include "engine/mediaplayer.h"
 #include "platform/text.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"

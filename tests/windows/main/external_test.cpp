@@ -1,8 +1,8 @@
 // Files from outside the window: given at start, handed over by a second start, dropped.
 #include "app/filedrop.h"
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/mediaplayer.h"
-#include "platform/media/messages.h"
+#include "engine/manualclockoutput.h"
+#include "engine/mediaplayer.h"
+#include "engine/messages.h"
 #include "support/media_fixtures.h"
 #include "support/windowfixture.h"
 #include "windows/common/guard.h"

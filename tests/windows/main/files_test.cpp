@@ -1,4 +1,4 @@
-#include "platform/media/manualclockoutput.h"
+#include "engine/manualclockoutput.h"
 #include "support/media_fixtures.h"
 #include "support/ordinaryuser.h"
 #include "support/windowfixture.h"

@@ -1,4 +1,4 @@
-#include "platform/dirsearch.h"
+#include "search/dirsearch.h"
 #include "support/testmounts.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"

@@ -1,5 +1,5 @@
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/mediaplayer.h"
+#include "engine/manualclockoutput.h"
+#include "engine/mediaplayer.h"
 #include "support/media_fixtures.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"

@@ -1,8 +1,8 @@
 // The SoundFont MIDI files play with, as the user chooses it.
 #include "app/filedrop.h"
-#include "platform/media/mediaplayer.h"
-#include "platform/media/messages.h"
-#include "platform/media/soundfontfile.h"
+#include "engine/mediaplayer.h"
+#include "engine/messages.h"
+#include "engine/soundfontfile.h"
 #include "support/media_fixtures.h"
 #include "support/windowfixture.h"
 #include "windows/common/guard.h"

@@ -3,9 +3,9 @@
 // holds up the program's end. A small FUSE file system of the test's own serves files whose reads
 // wait until the test lets them go.
 #define FUSE_USE_VERSION 31
-#include "platform/media/manualclockoutput.h"
-#include "platform/media/messages.h"
-#include "platform/media/soundfontfile.h"
+#include "engine/manualclockoutput.h"
+#include "engine/messages.h"
+#include "engine/soundfontfile.h"
 #include "support/media_fixtures.h"
 #include "support/programcopy.h"
 #include "support/sanitizers.h"

@@ -1,0 +1,47 @@
+#include "engine/module/librarybackend.h"
+
+#include "engine/module/sdlaudiooutput.h"
+#include "engine/module/soundfontcache.h"
+#include "engine/module/synthservice.h"
+#include "engine/module/wavedevice.h"
+
+#include <type_traits>
+
+namespace tunelet::media {
+
+std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz) {
+    return SoundFontCache::instance().service(rateHz)->open(file);
+}
+
+std::unique_ptr<Device> LibraryBackend::openWave(platform::FileDescriptor file, int rateHz) {
+    return std::make_unique<WaveDevice>(std::move(file), rateHz);
+}
+
+std::unique_ptr<AudioOutput> LibraryBackend::makeSystemOutput() {
+    return std::make_unique<SdlAudioOutput>();
+}
+
+void LibraryBackend::preloadSoundFont(int rateHz) {
+    SoundFontCache::instance().service(rateHz)->preload();
+}
+
+void LibraryBackend::chooseSoundFont(const QByteArray& path) {
+    SoundFontCache::instance().choose(path);
+}
+
+void LibraryBackend::changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) {
+    SoundFontCache::instance().change(path, rateHz, std::move(done));
+}
+
+void LibraryBackend::prepareMidi(const QByteArray& path, int rateHz) {
+    SoundFontCache::instance().service(rateHz)->prepare(path);
+}
+
+}  // namespace tunelet::media
+
+tunelet::media::AudioBackend* tunelet_audio_backend() {
+    static_assert(
+        std::is_same_v<decltype(tunelet_audio_backend), tunelet::media::AudioBackendFactory>);
+    static tunelet::media::LibraryBackend backend;
+    return &backend;
+}
