@@ -252,9 +252,9 @@ int stall(int argc, char** argv) {
 // Context switches, voluntary or not, of every thread of this process.
 long long processSwitches() {
     long long total = 0;
-    const QDir tasks("/proc/self/task");
+    const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task + "/status"));
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly)) {
             continue;
         }

@@ -136,8 +136,8 @@ struct Fixture {
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     QTemporaryDir dir;
-    QString path = dir.filePath("input");
-    QByteArray soundFont = QFile::encodeName(dir.filePath("square.sf2"));
+    QString path = dir.filePath(QStringLiteral("input"));
+    QByteArray soundFont = QFile::encodeName(dir.filePath(QStringLiteral("square.sf2")));
 };
 
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
             const QDBusMessage reply = watcher->reply();
             if (reply.type() == QDBusMessage::ReplyMessage) {
                 ++taken;
-            } else if (reply.errorName() == "org.freedesktop.DBus.Error.LimitsExceeded") {
+            } else if (reply.errorName() ==
+                       QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded")) {
                 ++refused;
             }
             if (++answered == kFloodCalls) {

@@ -110,8 +110,10 @@ TEST_F(Translations, OpenDialogShowsTheFilterAsWrittenAndMatchesAnyCase) {
     EXPECT_EQ(filters, (QStringList{QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)"),
                                     QStringLiteral("WAV ﾌｧｲﾙ (*.wav)")}));
     // Every name a MIDI file goes by, under the label that names only one.
-    EXPECT_EQ(shown[0], (QStringList{"a.mid", "B.MID", "c.Mid", "g.midi", "h.KAR", "i.rmi"}));
-    EXPECT_EQ(shown[1], (QStringList{"d.wav", "E.WAV"}));
+    EXPECT_EQ(shown[0], (QStringList{QStringLiteral("a.mid"), QStringLiteral("B.MID"),
+                                     QStringLiteral("c.Mid"), QStringLiteral("g.midi"),
+                                     QStringLiteral("h.KAR"), QStringLiteral("i.rmi")}));
+    EXPECT_EQ(shown[1], (QStringList{QStringLiteral("d.wav"), QStringLiteral("E.WAV")}));
     for (const char* japanese : {"アドレス:", "ファイルの種類:", "開く(&O)", "キャンセル"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(japanese))) << japanese;
     }

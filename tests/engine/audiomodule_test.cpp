@@ -49,8 +49,9 @@ TEST(AudioModuleTest, FirstOpenLoadsTheModuleAndPlaysThroughIt) {
     EXPECT_FALSE(mapped("libtunelet_audio.so"));
     EXPECT_FALSE(mapped("libfluidsynth"));
 
-    testing::writeWav(dir.filePath("a.wav"), kRateHz, 1, std::vector<float>(4410, 0.5F));
-    player.setFileName(QFile::encodeName(dir.filePath("a.wav")));
+    testing::writeWav(dir.filePath(QStringLiteral("a.wav")), kRateHz, 1,
+                      std::vector<float>(4410, 0.5F));
+    player.setFileName(QFile::encodeName(dir.filePath(QStringLiteral("a.wav"))));
     player.open();
     EXPECT_TRUE(mapped("libtunelet_audio.so"));
     EXPECT_TRUE(mapped("libfluidsynth"));
@@ -62,9 +63,9 @@ TEST(AudioModuleTest, FirstOpenLoadsTheModuleAndPlaysThroughIt) {
 
     // A note from 0 to 500 ms.
     testing::writeBytes(
-        dir.filePath("a.mid"),
+        dir.filePath(QStringLiteral("a.mid")),
         midiFile(480, {MidiTrack().noteOn(0, 0, 60, 110).noteOff(480, 0, 60).chunk()}));
-    player.setFileName(QFile::encodeName(dir.filePath("a.mid")));
+    player.setFileName(QFile::encodeName(dir.filePath(QStringLiteral("a.mid"))));
     player.open();
     clock->clearSamples();
     player.play();

@@ -30,8 +30,8 @@ using testing::MidiTrack;
 using Maker = std::function<QByteArray(const QDir& dir)>;
 
 QByteArray bytesAt(const QDir& dir, const QByteArray& bytes) {
-    testing::writeBytes(dir.filePath("input"), bytes);
-    return QFile::encodeName(dir.filePath("input"));
+    testing::writeBytes(dir.filePath(QStringLiteral("input")), bytes);
+    return QFile::encodeName(dir.filePath(QStringLiteral("input")));
 }
 
 QByteArray goodMidi() {
@@ -40,8 +40,9 @@ QByteArray goodMidi() {
 }
 
 QByteArray wavBytes(const QDir& dir, int frames) {
-    testing::writeWav(dir.filePath("w.wav"), 44100, 1, std::vector<float>(frames, 0.5F));
-    QFile file(dir.filePath("w.wav"));
+    testing::writeWav(dir.filePath(QStringLiteral("w.wav")), 44100, 1,
+                      std::vector<float>(frames, 0.5F));
+    QFile file(dir.filePath(QStringLiteral("w.wav")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -62,7 +63,7 @@ QByteArray wavAtRate(const QDir& dir, std::uint32_t rateHz) {
 // A FLAC file whose header leaves its length unsaid, as a stream's encoder may write it: libsndfile
 // then counts the largest number of frames there is.
 QByteArray flacOfUnknownLength(const QDir& dir) {
-    const QByteArray path = QFile::encodeName(dir.filePath("input"));
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("input")));
     SF_INFO info{};
     info.samplerate = 8000;
     info.channels = 1;
@@ -74,7 +75,7 @@ QByteArray flacOfUnknownLength(const QDir& dir) {
     const std::vector<float> samples(800, 0.25F);
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
-    QFile flac(dir.filePath("input"));
+    QFile flac(dir.filePath(QStringLiteral("input")));
     QByteArray bytes = flac.open(QIODevice::ReadOnly) ? flac.readAll() : QByteArray();
     // The stream information block comes first; its 36-bit sample count ends at byte 25.
     if (bytes.size() < 26 || !bytes.startsWith("fLaC")) {
@@ -122,12 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
         BadInput{"Missing",
-                 [](const QDir& dir) { return QFile::encodeName(dir.filePath("nothing.mid")); },
+                 [](const QDir& dir) {
+                     return QFile::encodeName(dir.filePath(QStringLiteral("nothing.mid")));
+                 },
                  messages::kFileNotFound},
         BadInput{"RemovedAfterListing",
                  [](const QDir& dir) {
                      QByteArray path = bytesAt(dir, goodMidi());
-                     QFile::remove(dir.filePath("input"));
+                     QFile::remove(dir.filePath(QStringLiteral("input")));
                      return path;
                  },
                  messages::kFileNotFound},
@@ -135,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotRegular},
         BadInput{"Fifo",
                  [](const QDir& dir) {
-                     QByteArray path = QFile::encodeName(dir.filePath("fifo.mid"));
+                     QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("fifo.mid")));
                      ::mkfifo(path.constData(), 0600);
                      return path;
                  },
@@ -167,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotPlayable},  // libsndfile refuses more than 1024 before reading any
         BadInput{"WavOfNineChannels",
                  [](const QDir& dir) {
-                     testing::writeWav(dir.filePath("nine.wav"), 44100, 9,
+                     testing::writeWav(dir.filePath(QStringLiteral("nine.wav")), 44100, 9,
                                        std::vector<float>(9 * 441, 0.1F));
-                     return QFile::encodeName(dir.filePath("nine.wav"));
+                     return QFile::encodeName(dir.filePath(QStringLiteral("nine.wav")));
                  },
                  messages::kTooManyChannels},
         BadInput{"WavClaimsAHugeLength",
@@ -258,10 +261,12 @@ TEST(BadInput, APermissionRefusalIsToldAsSuchAndAMissingFileAsMissing) {
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QDir dir(temporary.path());
-    ASSERT_TRUE(dir.mkdir("closed"));
-    testing::writeBytes(dir.filePath("closed/a.mid"), goodMidi());
-    testing::writeBytes(dir.filePath("unreadable.mid"), goodMidi());
-    const auto path = [&dir](const char* name) { return QFile::encodeName(dir.filePath(name)); };
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("closed")));
+    testing::writeBytes(dir.filePath(QStringLiteral("closed/a.mid")), goodMidi());
+    testing::writeBytes(dir.filePath(QStringLiteral("unreadable.mid")), goodMidi());
+    const auto path = [&dir](const char* name) {
+        return QFile::encodeName(dir.filePath(QString::fromUtf8(name)));
+    };
     ASSERT_EQ(::chmod(path("closed").constData(), 0644), 0);  // listed, but not searched
     ASSERT_EQ(::chmod(path("unreadable.mid").constData(), 0200), 0);
     const struct {

@@ -46,7 +46,7 @@ QByteArray burst() {
 using Burst = testing::ManualPlayerTest;
 
 TEST_F(Burst, EveryNoteSoundsInOrderAndThePositionIsReadAtOnceMeanwhile) {
-    open(write("burst.mid", burst()));
+    open(write(QStringLiteral("burst.mid"), burst()));
     ASSERT_EQ(player_->length(), 4000);
     player_->play();
 

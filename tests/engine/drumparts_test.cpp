@@ -55,11 +55,11 @@ QByteArray pattern(int channel, const std::vector<Bytes>& setup) {
 class DrumPartsTest : public ::testing::Test {
   protected:
     std::vector<float> render(const QByteArray& file) {
-        testing::writeBytes(dir_.filePath("song.mid"), file);
+        testing::writeBytes(dir_.filePath(QStringLiteral("song.mid")), file);
         auto output = std::make_unique<ManualClockOutput>();
         ManualClockOutput* clock = output.get();
         MediaPlayer player(std::move(output));
-        player.setFileName(QFile::encodeName(dir_.filePath("song.mid")));
+        player.setFileName(QFile::encodeName(dir_.filePath(QStringLiteral("song.mid"))));
         player.open();
         player.play();
         clock->advance(kRenderMs);

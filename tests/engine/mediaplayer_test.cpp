@@ -65,7 +65,7 @@ TEST_F(MediaPlayerTest, NothingOpen) {
 }
 
 TEST_F(MediaPlayerTest, MidiPlaysToExactlyItsLengthWithOneNotice) {
-    open(write("a.mid", shortNote()));
+    open(write(QStringLiteral("a.mid"), shortNote()));
     ASSERT_EQ(player_->length(), 3000);
     player_->play();
     clock_->advance(1000);
@@ -88,7 +88,7 @@ TEST_F(MediaPlayerTest, MidiPlaysToExactlyItsLengthWithOneNotice) {
 }
 
 TEST_F(MediaPlayerTest, WavPlaysToExactlyItsLengthWithOneNotice) {
-    open(writeWav("a.wav", 8000, 1, std::vector<float>(6004, 0.25F)));  // 750.5 ms
+    open(writeWav(QStringLiteral("a.wav"), 8000, 1, std::vector<float>(6004, 0.25F)));  // 750.5 ms
     ASSERT_EQ(player_->length(), 750);
     player_->play();
     clock_->advance(750);
@@ -100,7 +100,7 @@ TEST_F(MediaPlayerTest, WavPlaysToExactlyItsLengthWithOneNotice) {
 }
 
 TEST_F(MediaPlayerTest, MidiSoundsWhileTheNoteIsOnAndFallsSilentAfterItsRelease) {
-    open(write("a.mid", shortNote()));
+    open(write(QStringLiteral("a.mid"), shortNote()));
     player_->play();
     clock_->advance(3000);
     const auto& out = clock_->samples();
@@ -116,8 +116,9 @@ struct CutCase {
 class NoticeCutShort : public MediaPlayerTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(NoticeCutShort, AnswersThePlayOnceAfterTheCallReturns) {
-    const QByteArray midi = write("a.mid", shortNote());
-    const QByteArray wav = writeWav("b.wav", kRateHz, 2, std::vector<float>(2 * kRateHz, 0.5F));
+    const QByteArray midi = write(QStringLiteral("a.mid"), shortNote());
+    const QByteArray wav =
+        writeWav(QStringLiteral("b.wav"), kRateHz, 2, std::vector<float>(2 * kRateHz, 0.5F));
     open(midi);
     player_->play();
     clock_->advance(100);
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MediaPlayerTest, StopAndSeekWithoutPlayPostNothingAndKeepThePosition) {
-    open(write("a.mid", shortNote()));
+    open(write(QStringLiteral("a.mid"), shortNote()));
     player_->setPosition(1234);
     EXPECT_EQ(player_->position(), 1234);
     clock_->advance(500);
@@ -160,7 +161,7 @@ TEST_F(MediaPlayerTest, StopAndSeekWithoutPlayPostNothingAndKeepThePosition) {
 }
 
 TEST_F(MediaPlayerTest, DestructionAnswersAPlayInProgress) {
-    open(write("a.mid", shortNote()));
+    open(write(QStringLiteral("a.mid"), shortNote()));
     player_->play();
     clock_->advance(10);
     player_.reset();
@@ -217,7 +218,7 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
             .event(0, {0xE0, 0x00, 0x60})
             .noteOn(960, 0, 72)
             .noteOff(384, 0, 72);
-        open(write("probe.mid", midiFile(480, {track.chunk()})));
+        open(write(QStringLiteral("probe.mid"), midiFile(480, {track.chunk()})));
         clock_->clearSamples();
         player_->play();
         clock_->advance(1400);
@@ -227,7 +228,7 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
     const std::vector<float> late = probe(10, 90, 40);
     ASSERT_LT(likeness(early, late), 0.5) << "the probes tell the states apart";
 
-    open(write("a.mid", file));
+    open(write(QStringLiteral("a.mid"), file));
     // Plays from ms for 1400 ms after a seek; what came out from the play on.
     const auto playFrom = [this](int ms) {
         player_->setPosition(ms);
@@ -268,7 +269,7 @@ TEST_F(MediaPlayerTest, FirstNoteOfANewlyChosenProgramSoundsOnTime) {
     // At 1000 ms: program 56 (trumpet, used nowhere else here) and at once a note.
     const QByteArray file = midiFile(
         480, {MidiTrack().program(960, 3, 56).noteOn(0, 3, 67, 120).noteOff(480, 3, 67).chunk()});
-    open(write("a.mid", file));
+    open(write(QStringLiteral("a.mid"), file));
     player_->play();
     clock_->advance(1600);
     const auto& out = clock_->samples();
@@ -280,10 +281,11 @@ TEST_F(MediaPlayerTest, FirstNoteOfANewlyChosenProgramSoundsOnTime) {
 TEST_F(MediaPlayerTest, APreparedFilePlaysAsAnyOtherAndPreparingNeverFails) {
     const QByteArray file = midiFile(
         480, {MidiTrack().program(960, 3, 56).noteOn(0, 3, 67, 120).noteOff(480, 3, 67).chunk()});
-    const QByteArray path = write("a.mid", file);
+    const QByteArray path = write(QStringLiteral("a.mid"), file);
     for (const QByteArray& other :
-         {QByteArray(), QFile::encodeName(dir_.filePath("missing.mid")),
-          writeWav("a.wav", kRateHz, 1, std::vector<float>(441, 0.1F)), write("bad.mid", "MThd")}) {
+         {QByteArray(), QFile::encodeName(dir_.filePath(QStringLiteral("missing.mid"))),
+          writeWav(QStringLiteral("a.wav"), kRateHz, 1, std::vector<float>(441, 0.1F)),
+          write(QStringLiteral("bad.mid"), "MThd")}) {
         player_->prepare(other);
     }
     player_->prepare(path);
@@ -304,14 +306,14 @@ TEST_F(MediaPlayerTest, WavSamplesPassThroughUnchangedAtTheOutputRate) {
     for (float& s : stereo) {
         s = value(random);
     }
-    open(writeWav("float.wav", kRateHz, 2, stereo, true));
+    open(writeWav(QStringLiteral("float.wav"), kRateHz, 2, stereo, true));
     player_->play();
     clock_->advanceFrames(3000);
     EXPECT_EQ(clock_->samples(), testing::lagged({}, stereo));
 
     // Mono comes out on both sides.
     const std::vector<float> mono = {0.5F, -0.25F, 0.125F, -0.75F};
-    open(writeWav("mono.wav", kRateHz, 1, mono, true));
+    open(writeWav(QStringLiteral("mono.wav"), kRateHz, 1, mono, true));
     clock_->clearSamples();
     player_->play();
     clock_->advanceFrames(4 + 1000);
@@ -321,7 +323,7 @@ TEST_F(MediaPlayerTest, WavSamplesPassThroughUnchangedAtTheOutputRate) {
 }
 
 TEST_F(MediaPlayerTest, WavAtAnotherRateIsConvertedToTheOutputRate) {
-    open(writeWav("a.wav", 22050, 1, std::vector<float>(22050, 0.5F)));
+    open(writeWav(QStringLiteral("a.wav"), 22050, 1, std::vector<float>(22050, 0.5F)));
     EXPECT_EQ(player_->length(), 1000);
     player_->play();
     clock_->advance(1000);
@@ -332,8 +334,10 @@ TEST_F(MediaPlayerTest, WavAtAnotherRateIsConvertedToTheOutputRate) {
 
 TEST_F(MediaPlayerTest, OpensByTheBytesOfANameThatIsNotUtf8) {
     const QByteArray name = QFile::encodeName(dir_.path()) + "/\x83\x65\x83\x58\x83\x67.wav";
-    testing::writeWav(dir_.filePath("plain.wav"), kRateHz, 1, std::vector<float>(441, 0.1F));
-    ASSERT_EQ(::rename(QFile::encodeName(dir_.filePath("plain.wav")).constData(), name.constData()),
+    testing::writeWav(dir_.filePath(QStringLiteral("plain.wav")), kRateHz, 1,
+                      std::vector<float>(441, 0.1F));
+    ASSERT_EQ(::rename(QFile::encodeName(dir_.filePath(QStringLiteral("plain.wav"))).constData(),
+                       name.constData()),
               0);
     open(name);
     EXPECT_EQ(player_->length(), 10);
@@ -342,8 +346,11 @@ TEST_F(MediaPlayerTest, OpensByTheBytesOfANameThatIsNotUtf8) {
 
 TEST_F(MediaPlayerTest, NoSoundDevice) {
     player_ = std::make_unique<MediaPlayer>(std::make_unique<ManualClockOutput>(kRateHz, false));
-    expectError([this] { open(writeWav("a.wav", kRateHz, 1, std::vector<float>(100, 0.1F))); },
-                messages::kNoSoundDevice);
+    expectError(
+        [this] {
+            open(writeWav(QStringLiteral("a.wav"), kRateHz, 1, std::vector<float>(100, 0.1F)));
+        },
+        messages::kNoSoundDevice);
     EXPECT_FALSE(player_->isOpen());
 }
 
@@ -352,7 +359,7 @@ TEST_F(MediaPlayerTest, SystemOutputPostsTheEndFromTheAudioThread) {
     player_ = std::make_unique<MediaPlayer>(makeSystemAudioOutput());
     QObject::connect(player_.get(), &MediaPlayer::notify, [this] { ++notices_; });
     try {
-        open(writeWav("a.wav", kRateHz, 2, std::vector<float>(2 * 4410, 0.5F)));
+        open(writeWav(QStringLiteral("a.wav"), kRateHz, 2, std::vector<float>(2 * 4410, 0.5F)));
     } catch (const Error& error) {
         GTEST_SKIP() << error.what();
     }

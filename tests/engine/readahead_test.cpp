@@ -29,7 +29,7 @@ class ReadAheadTest : public testing::ManualPlayerTest {
         for (float& s : file_) {
             s = value(random);
         }
-        open(writeWav("a.wav", kRateHz, 2, file_, true));
+        open(writeWav(QStringLiteral("a.wav"), kRateHz, 2, file_, true));
     }
     // The file's frames [from, from + count) as the output should carry them.
     std::vector<float> fileFrames(std::int64_t from, std::int64_t count) const {

@@ -143,7 +143,7 @@ class SoundTest : public testing::ManualPlayerTest {
 };
 
 TEST_F(SoundTest, AGeneralMidiSongPlaysAtTheLevelOfMusicFiles) {
-    const Level level = measure(render(write("song.mid", generalMidiSong())));
+    const Level level = measure(render(write(QStringLiteral("song.mid"), generalMidiSong())));
     EXPECT_NEAR(level.lufs, -16.0, 2.0);
     EXPECT_LE(level.truePeakDb, Limiter::kCeilingDbtp);
 }
@@ -156,8 +156,9 @@ TEST_F(SoundTest, NothingComesOutOverTheCeiling) {
     for (std::size_t i = 0; i < square.size(); ++i) {
         square[i] = (i / 2) % 40 < 20 ? 1.0F : -1.0F;
     }
-    testing::writeWav(dir_.filePath("square.wav"), kLowRateHz, 2, square);
-    for (const QByteArray& file : {path("square.wav"), write("burst.mid", loudBurst())}) {
+    testing::writeWav(dir_.filePath(QStringLiteral("square.wav")), kLowRateHz, 2, square);
+    for (const QByteArray& file :
+         {path(QStringLiteral("square.wav")), write(QStringLiteral("burst.mid"), loudBurst())}) {
         const std::vector<float> out = render(file, 100);
         EXPECT_LE(measure(out).truePeakDb, Limiter::kCeilingDbtp) << file.constData();
         EXPECT_LT(peak(out, 0, static_cast<std::int64_t>(out.size() / 2)), 1.0F);
@@ -172,8 +173,8 @@ TEST_F(SoundTest, AWavUnderTheCeilingComesOutSampleForSample) {
     for (float& s : stereo) {
         s = value(random);
     }
-    testing::writeWav(dir_.filePath("quiet.wav"), kRateHz, 2, stereo, true);
-    const std::vector<float> out = render(path("quiet.wav"), 100);
+    testing::writeWav(dir_.filePath(QStringLiteral("quiet.wav")), kRateHz, 2, stereo, true);
+    const std::vector<float> out = render(path(QStringLiteral("quiet.wav")), 100);
     // Only later by the limiter's look-ahead.
     ASSERT_GE(out.size(), 2 * kLatency + stereo.size());
     EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 2 * kLatency),
@@ -192,7 +193,7 @@ TEST_F(SoundTest, ANoteWithAVelocityOver127Sounds) {
                                                .noteOn(480, 0, 0x43, 100)
                                                .noteOff(480, 0, 0x43)
                                                .chunk()});
-    const std::vector<float> out = render(write("cc.mid", file));
+    const std::vector<float> out = render(write(QStringLiteral("cc.mid"), file));
     EXPECT_GT(peak(out, 0, frameAt(450)), 0.05F);
     EXPECT_GT(peak(out, frameAt(1000), frameAt(1450)), 0.05F);
 }
@@ -245,8 +246,8 @@ TEST_F(SoundTest, EveryChannelOfASurroundWavIsHeard) {
     // Three channels with no layout: spread left to right; 5.1 and eight channels by place.
     for (const Case& c : {Case{3, 2, {}}, Case{3, 1, {}}, Case{6, 2, fivePointOne},
                           Case{6, 3, fivePointOne}, Case{6, 5, fivePointOne}, Case{8, 7, {}}}) {
-        writeSurround(dir_.filePath("s.wav"), c.channels, c.sounding, c.layout);
-        const std::vector<float> out = render(path("s.wav"));
+        writeSurround(dir_.filePath(QStringLiteral("s.wav")), c.channels, c.sounding, c.layout);
+        const std::vector<float> out = render(path(QStringLiteral("s.wav")));
         EXPECT_GT(peak(out, frameAt(100), frameAt(400)), 0.15F)
             << c.channels << " channels, sound on " << c.sounding + 1;
     }
@@ -265,9 +266,9 @@ TEST_F(SoundTest, ATrackSoundsTheSameWhateverPlayedBeforeIt) {
                                   .noteOff(0, 0, key + 7)
                                   .chunk()});
     };
-    const QByteArray track = write("track.mid", song(0, 60, 480));
-    const QByteArray before[] = {write("a.mid", song(48, 48, 1920)),
-                                 write("b.mid", song(19, 72, 960))};
+    const QByteArray track = write(QStringLiteral("track.mid"), song(0, 60, 480));
+    const QByteArray before[] = {write(QStringLiteral("a.mid"), song(48, 48, 1920)),
+                                 write(QStringLiteral("b.mid"), song(19, 72, 960))};
     std::vector<std::vector<float>> renders;
     for (const QByteArray& first : before) {
         render(first, 3000);
@@ -281,12 +282,12 @@ TEST_F(SoundTest, ATrackSoundsTheSameWhateverPlayedBeforeIt) {
 // Context switches, voluntary or not, of every thread of the process but the calling one.
 long long otherThreadsSwitches() {
     long long total = 0;
-    const QDir tasks("/proc/self/task");
+    const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (task.toInt() == ::gettid()) {
             continue;
         }
-        QFile status(tasks.filePath(task + "/status"));
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly)) {
             continue;  // ended meanwhile
         }
@@ -308,15 +309,16 @@ TEST(QuietWhenStopped, NoThreadWakesOnceATrackHasEnded) {
     // every buffer while the device is open, as a sound card's does.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    testing::writeWav(dir.filePath("a.wav"), kRateHz, 2, std::vector<float>(2 * 13230, 0.2F));
-    testing::writeBytes(dir.filePath("a.mid"),
+    testing::writeWav(dir.filePath(QStringLiteral("a.wav")), kRateHz, 2,
+                      std::vector<float>(2 * 13230, 0.2F));
+    testing::writeBytes(dir.filePath(QStringLiteral("a.mid")),
                         midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(240, 0, 60).chunk()}));
     // A MIDI file rings out for two seconds after its end.
     for (const auto& [name, settleMs] : {std::pair("a.wav", 1000), std::pair("a.mid", 3000)}) {
         MediaPlayer player(makeSystemAudioOutput());
         int notices = 0;
         QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });
-        player.setFileName(QFile::encodeName(dir.filePath(name)));
+        player.setFileName(QFile::encodeName(dir.filePath(QString::fromUtf8(name))));
         try {
             player.open();
         } catch (const Error& error) {

@@ -29,7 +29,7 @@ TEST_F(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavSti
     const QString bad = soundFontFailure(named, messages::kFileNotFound);
     const auto openMidi = [this] {
         try {
-            open(write("a.mid",
+            open(write(QStringLiteral("a.mid"),
                        midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()})));
             return QString();
         } catch (const Error& error) {
@@ -39,7 +39,8 @@ TEST_F(SoundFontEnvironment, ABadPathGivesTheSoundFontMessageIsReadOnceAndWavSti
     EXPECT_EQ(openMidi(), bad);
     EXPECT_FALSE(player_->isOpen());
 
-    open(writeWav("a.wav", clock_->sampleRateHz(), 1, std::vector<float>(4410, 0.5F)));
+    open(writeWav(QStringLiteral("a.wav"), clock_->sampleRateHz(), 1,
+                  std::vector<float>(4410, 0.5F)));
     player_->play();
     clock_->advance(100);
     EXPECT_GT(peak(clock_->samples(), 0, frameAt(100)), 0.4F);
@@ -55,7 +56,8 @@ TEST_F(SoundFontEnvironment, SetButEmptyNamesNoSoundFont) {
         GTEST_SKIP() << "the variable is not set empty in this run";
     }
     // The system's SoundFont, not one named "".
-    open(write("a.mid", midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()})));
+    open(write(QStringLiteral("a.mid"),
+               midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()})));
     player_->play();
     clock_->advance(300);
     EXPECT_GT(peak(clock_->samples(), 0, frameAt(300)), 1e-3F);

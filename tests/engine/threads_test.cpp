@@ -57,9 +57,9 @@ using EngineThreads = testing::ManualPlayerTest;
 
 TEST_F(EngineThreads, CommandsWhileRenderingAnswerEveryPlayOnce) {
     const QByteArray files[] = {
-        write("burst.mid", burst()),
-        writeWav("long.wav", 22050, 2, std::vector<float>(2 * 22050 * 3, 0.25F)),
-        writeWav("short.wav", kRateHz, 1, std::vector<float>(441, 0.5F))};
+        write(QStringLiteral("burst.mid"), burst()),
+        writeWav(QStringLiteral("long.wav"), 22050, 2, std::vector<float>(2 * 22050 * 3, 0.25F)),
+        writeWav(QStringLiteral("short.wav"), kRateHz, 1, std::vector<float>(441, 0.5F))};
     clock_->setKeepSamples(false);
     int plays = 0;
     {

@@ -127,7 +127,7 @@ bool waitFor(QSignalSpy& spy, qsizetype count) {
 
 // The changes of one PropertiesChanged of the Player interface.
 QVariantMap playerChanges(const QList<QVariant>& signal) {
-    EXPECT_EQ(signal.value(0).toString(), kPlayer);
+    EXPECT_EQ(signal.value(0).toString(), QLatin1StringView(kPlayer));
     return signal.value(1).toMap();
 }
 
@@ -146,14 +146,15 @@ class Mpris : public testing::WindowTest {
 };
 
 TEST_F(Mpris, SaysWhoItIsAndTakesAnInstanceNameWhenItsOwnIsTaken) {
-    EXPECT_EQ(service->serviceName(), "org.mpris.MediaPlayer2.tunelet");
-    EXPECT_EQ(client->get(kRoot, "Identity"), "Tunelet");
-    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), "io.github.tunelet.Tunelet");
+    EXPECT_EQ(service->serviceName(), QStringLiteral("org.mpris.MediaPlayer2.tunelet"));
+    EXPECT_EQ(client->get(kRoot, "Identity"), QStringLiteral("Tunelet"));
+    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), QStringLiteral("io.github.tunelet.Tunelet"));
     EXPECT_EQ(client->get(kRoot, "CanQuit"), true);
     EXPECT_EQ(client->get(kRoot, "CanRaise"), true);
     EXPECT_EQ(client->get(kRoot, "HasTrackList"), false);
     EXPECT_EQ(client->get(kRoot, "SupportedMimeTypes").toStringList(),
-              (QStringList{"audio/midi", "audio/x-midi", "audio/x-wav", "audio/wav"}));
+              (QStringList{QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
+                           QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")}));
     EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{});
     EXPECT_EQ(client->player("CanPause"), false);
     EXPECT_EQ(client->player("CanControl"), true);
@@ -161,12 +162,12 @@ TEST_F(Mpris, SaysWhoItIsAndTakesAnInstanceNameWhenItsOwnIsTaken) {
     // A second copy, on a connection of its own as a second process has.
     Windows second;
     second.show();
-    MprisService other(second.main(),
-                       QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second"));
+    MprisService other(second.main(), QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                                    QStringLiteral("second")));
     ASSERT_TRUE(other.start());
     EXPECT_EQ(other.serviceName(), QStringLiteral("org.mpris.MediaPlayer2.tunelet.instance%1")
                                        .arg(QCoreApplication::applicationPid()));
-    EXPECT_EQ(Client(other.serviceName()).get(kRoot, "Identity"), "Tunelet");
+    EXPECT_EQ(Client(other.serviceName()).get(kRoot, "Identity"), QStringLiteral("Tunelet"));
 }
 
 TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
@@ -178,40 +179,41 @@ TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
                           (folder + '/' + sjisName).constData()),
               0);
     w.open(folder + '/' + sjisName);
-    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
-    EXPECT_EQ(client->trackId(), MprisPlayer::kNoTrack);
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
+    EXPECT_EQ(client->trackId(), QLatin1StringView(MprisPlayer::kNoTrack));
     EXPECT_EQ(client->metadata().size(), 1);
     EXPECT_EQ(client->player("CanPlay"), true);
 
     client->command(QStringLiteral("Play"));
-    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
     const QVariantMap meta = client->metadata();
-    EXPECT_EQ(meta.value("xesam:title").toString(), "テスト");
-    EXPECT_EQ(meta.value("mpris:length").toLongLong(), 700'000);
-    EXPECT_EQ(meta.value("xesam:url").toString(),
-              "file://" + QString::fromLatin1(folder.toPercentEncoding("/")) + "/%83e%83X%83g.wav");
-    EXPECT_EQ(client->trackId(), "/io/github/tunelet/Tunelet/track/1");
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("テスト"));
+    EXPECT_EQ(meta.value(QStringLiteral("mpris:length")).toLongLong(), 700'000);
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString(),
+              QStringLiteral("file://") + QString::fromLatin1(folder.toPercentEncoding("/")) +
+                  QStringLiteral("/%83e%83X%83g.wav"));
+    EXPECT_EQ(client->trackId(), QStringLiteral("/io/github/tunelet/Tunelet/track/1"));
     advance(250);
     EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
 
     client->command(QStringLiteral("Play"));  // already playing: no restart
     EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
     client->command(QStringLiteral("Pause"));  // the player has no pause
-    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
     client->command(QStringLiteral("PlayPause"));
-    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
-    EXPECT_EQ(client->title(), "テスト");  // the track last played is still shown
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
+    EXPECT_EQ(client->title(), QStringLiteral("テスト"));  // the track last played is still shown
     client->command(QStringLiteral("PlayPause"));
-    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
     client->command(QStringLiteral("Stop"));
-    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
     EXPECT_EQ(client->player("CanSeek"), false);
 
     m().cmdClear->click();
-    EXPECT_EQ(client->trackId(), MprisPlayer::kNoTrack);
+    EXPECT_EQ(client->trackId(), QLatin1StringView(MprisPlayer::kNoTrack));
     EXPECT_EQ(client->player("CanPlay"), false);
     client->command(QStringLiteral("PlayPause"));
-    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
     std::remove((folder + '/' + sjisName).constData());  // a name QTemporaryDir cannot remove
 }
 
@@ -235,14 +237,15 @@ TEST_F(Mpris, NextAndPreviousFollowTheEnabledStates) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.call);
         client->command(QString::fromLatin1(s.call));
-        EXPECT_EQ(client->title(), s.title);
+        EXPECT_EQ(client->title(), QString::fromUtf8(s.title));
         EXPECT_EQ(client->trackId(),
                   s.start == 0
                       ? QString::fromLatin1(MprisPlayer::kNoTrack)
                       : QStringLiteral("/io/github/tunelet/Tunelet/track/%1").arg(s.start));
         EXPECT_EQ(client->player("CanGoNext"), s.canNext);
         EXPECT_EQ(client->player("CanGoPrevious"), s.canPrevious);
-        EXPECT_EQ(client->player("PlaybackStatus"), s.start == 0 ? "Stopped" : "Playing");
+        EXPECT_EQ(client->player("PlaybackStatus"),
+                  s.start == 0 ? QStringLiteral("Stopped") : QStringLiteral("Playing"));
     }
     EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
 }
@@ -263,14 +266,26 @@ TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
     const QDBusObjectPath stale(QStringLiteral("/io/github/tunelet/Tunelet/track/99"));
     const qlonglong huge = std::numeric_limits<qlonglong>::max();
     const Step steps[] = {
-        {"set", "SetPosition", {QVariant::fromValue(current), qlonglong{400'000}}, 400},
-        {"stale track", "SetPosition", {QVariant::fromValue(stale), qlonglong{100'000}}, 400},
-        {"before the start", "SetPosition", {QVariant::fromValue(current), qlonglong{-1}}, 400},
-        {"past the end", "SetPosition", {QVariant::fromValue(current), qlonglong{1'000'001}}, 400},
-        {"forward", "Seek", {qlonglong{150'000}}, 550},
-        {"back past the start", "Seek", {qlonglong{-10'000'000}}, 0},
-        {"past the end, no next track", "Seek", {huge}, 0},
-        {"the lowest offset", "Seek", {std::numeric_limits<qlonglong>::min()}, 0},
+        {"set",
+         QStringLiteral("SetPosition"),
+         {QVariant::fromValue(current), qlonglong{400'000}},
+         400},
+        {"stale track",
+         QStringLiteral("SetPosition"),
+         {QVariant::fromValue(stale), qlonglong{100'000}},
+         400},
+        {"before the start",
+         QStringLiteral("SetPosition"),
+         {QVariant::fromValue(current), qlonglong{-1}},
+         400},
+        {"past the end",
+         QStringLiteral("SetPosition"),
+         {QVariant::fromValue(current), qlonglong{1'000'001}},
+         400},
+        {"forward", QStringLiteral("Seek"), {qlonglong{150'000}}, 550},
+        {"back past the start", QStringLiteral("Seek"), {qlonglong{-10'000'000}}, 0},
+        {"past the end, no next track", QStringLiteral("Seek"), {huge}, 0},
+        {"the lowest offset", QStringLiteral("Seek"), {std::numeric_limits<qlonglong>::min()}, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -284,13 +299,13 @@ TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(seeked[i][0].toLongLong(), expected[i]) << i;
     }
-    EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
 
     client->command(QStringLiteral("Stop"));
     client->command(QStringLiteral("SetPosition"),
                     {QVariant::fromValue(current), qlonglong{300'000}});
     EXPECT_EQ(m().tkbPosition->value(), 0);
-    EXPECT_EQ(client->player("PlaybackStatus"), "Stopped");
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
 }
 
 TEST_F(Mpris, PropertiesChangedFollowsEveryChangeAndTheEndOfATrack) {
@@ -305,26 +320,30 @@ TEST_F(Mpris, PropertiesChangedFollowsEveryChangeAndTheEndOfATrack) {
     m().cmdPlay->click();
     ASSERT_TRUE(waitFor(changed, 1));
     QVariantMap c = playerChanges(changed.takeFirst());
-    EXPECT_EQ(c.value("PlaybackStatus"), "Playing");
-    EXPECT_EQ(c.value("CanSeek"), true);
-    EXPECT_EQ(c.value("CanGoNext"), true);
-    EXPECT_EQ(qdbus_cast<QVariantMap>(c.value("Metadata")).value("xesam:title"), "a");
+    EXPECT_EQ(c.value(QStringLiteral("PlaybackStatus")), QStringLiteral("Playing"));
+    EXPECT_EQ(c.value(QStringLiteral("CanSeek")), true);
+    EXPECT_EQ(c.value(QStringLiteral("CanGoNext")), true);
+    EXPECT_EQ(qdbus_cast<QVariantMap>(c.value(QStringLiteral("Metadata")))
+                  .value(QStringLiteral("xesam:title")),
+              QStringLiteral("a"));
 
     advance(300);  // continuous play moves on to b
     ASSERT_TRUE(waitFor(changed, 1));
     c = playerChanges(changed.takeFirst());
-    EXPECT_EQ(qdbus_cast<QVariantMap>(c.value("Metadata")).value("xesam:title"), "b");
-    EXPECT_EQ(c.value("CanGoNext"), false);
-    EXPECT_EQ(c.value("CanGoPrevious"), true);
-    EXPECT_FALSE(c.contains("PlaybackStatus"));
+    EXPECT_EQ(qdbus_cast<QVariantMap>(c.value(QStringLiteral("Metadata")))
+                  .value(QStringLiteral("xesam:title")),
+              QStringLiteral("b"));
+    EXPECT_EQ(c.value(QStringLiteral("CanGoNext")), false);
+    EXPECT_EQ(c.value(QStringLiteral("CanGoPrevious")), true);
+    EXPECT_FALSE(c.contains(QStringLiteral("PlaybackStatus")));
 
     advance(400);  // the end of the list: stopped
     ASSERT_TRUE(waitFor(changed, 1));
     c = playerChanges(changed.takeFirst());
-    EXPECT_EQ(c.value("PlaybackStatus"), "Stopped");
-    EXPECT_EQ(c.value("CanSeek"), false);
-    EXPECT_FALSE(c.contains("Metadata"));
-    EXPECT_FALSE(c.contains("Position"));
+    EXPECT_EQ(c.value(QStringLiteral("PlaybackStatus")), QStringLiteral("Stopped"));
+    EXPECT_EQ(c.value(QStringLiteral("CanSeek")), false);
+    EXPECT_FALSE(c.contains(QStringLiteral("Metadata")));
+    EXPECT_FALSE(c.contains(QStringLiteral("Position")));
     client->settle();
     EXPECT_TRUE(changed.isEmpty());
 }
@@ -373,7 +392,7 @@ TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
         SCOPED_TRACE(b.method);
         client->call(b.interface, QString::fromLatin1(b.method), b.args);
         client->settle();
-        EXPECT_EQ(client->player("PlaybackStatus"), "Playing");
+        EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
         EXPECT_EQ(client->player("Position").toLongLong(), 100'000);
         EXPECT_EQ(m().trackList().count(), 1);
     }
@@ -383,7 +402,8 @@ TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
 TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
     QList<QByteArray> handed;
     service->setOpenFiles([&](const QList<QByteArray>& paths) { handed += paths; });
-    EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{"file"});
+    EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(),
+              QStringList{QStringLiteral("file")});
     const char* uris[] = {
         "file:///music/%83e%83X%83g.mid",  // a Shift-JIS name
         "file://localhost/music/a%20b.wav",
@@ -404,7 +424,8 @@ TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
     // What the program does with the files fails as a command does: in the error box.
     service->setOpenFiles([](const QList<QByteArray>&) { throw Error(QStringLiteral("gone")); });
     client->command(QStringLiteral("OpenUri"), {QStringLiteral("file:///music/a.wav")});
-    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error), QStringList{"gone."});
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("gone.")});
 }
 
 // The whole way on the system output (SDL's dummy driver): real time passes and the track ends
@@ -423,14 +444,14 @@ TEST(MprisOnTheSystemOutput, ATrackPlaysToItsEndAndTheDesktopHearsOfIt) {
     client.command(QStringLiteral("PlayPause"));
     EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
     QStringList statuses;
-    while (!statuses.contains("Stopped") && waitFor(changed, 1)) {
+    while (!statuses.contains(QStringLiteral("Stopped")) && waitFor(changed, 1)) {
         const QVariantMap c = playerChanges(changed.takeFirst());
-        if (c.contains("PlaybackStatus")) {
-            statuses << c.value("PlaybackStatus").toString();
+        if (c.contains(QStringLiteral("PlaybackStatus"))) {
+            statuses << c.value(QStringLiteral("PlaybackStatus")).toString();
         }
     }
-    EXPECT_EQ(statuses, (QStringList{"Playing", "Stopped"}));
-    EXPECT_EQ(client.title(), "a");
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Playing"), QStringLiteral("Stopped")}));
+    EXPECT_EQ(client.title(), QStringLiteral("a"));
     EXPECT_EQ(client.player("Position").toLongLong(), 0);
 }
 

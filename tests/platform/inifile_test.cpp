@@ -26,14 +26,14 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
   protected:
-    QByteArray path() const { return QFile::encodeName(dir.filePath("setup.ini")); }
+    QByteArray path() const { return QFile::encodeName(dir.filePath(QStringLiteral("setup.ini"))); }
     void write(const QByteArray& content) const {
-        QFile f(dir.filePath("setup.ini"));
+        QFile f(dir.filePath(QStringLiteral("setup.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(content), content.size());
     }
     QByteArray read() const {
-        QFile f(dir.filePath("setup.ini"));
+        QFile f(dir.filePath(QStringLiteral("setup.ini")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QByteArray get(const char* key) {
@@ -117,7 +117,7 @@ TEST_F(IniFileTest, AFileOverAMebibyteIsNeitherReadNorReplaced) {
         IniFile(path()).WriteString("SETUP", "LEFT", "5");
         ADD_FAILURE() << "the write went through";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Unable to write to " + QFile::decodeName(path()));
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + QFile::decodeName(path()));
     }
     EXPECT_EQ(read(), big);
 }
@@ -150,7 +150,7 @@ TEST_F(IniFileTest, ALockHeldByAnotherProcessRefusesTheWriteAfterAWhile) {
     try {
         IniFile(path()).WriteString("SETUP", "TOP", "3");
     } catch (const Error& e) {
-        refused = e.message() == "Unable to write to " + QFile::decodeName(path());
+        refused = e.message() == QStringLiteral("Unable to write to ") + QFile::decodeName(path());
     }
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
@@ -198,7 +198,7 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
     EXPECT_EQ(read(),
               "; comment\r\n[Other]\r\nx = 1\r\n\r\n[Setup]\r\nTOP=77\r\nunknown=\xff\xfe\r\n"
               "LEFT=-3\r\n\r\n[Last]\r\ny=2");
-    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u',').toStdString();
 }
 
 TEST_F(IniFileTest, WriteCreatesFileAndSection) {
@@ -244,15 +244,17 @@ TEST_F(IniFileTest, WriteReplacesTheFirstOfDuplicates) {
 
 TEST_F(IniFileTest, RefusedWriteSaysSoAndLeavesTheFileWhole) {
     // A folder that is really a file refuses every write, whoever runs the test.
-    QFile blocker(dir.filePath("notafolder"));
+    QFile blocker(dir.filePath(QStringLiteral("notafolder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QByteArray impossible = QFile::encodeName(dir.filePath("notafolder")) + "/setup.ini";
+    const QByteArray impossible =
+        QFile::encodeName(dir.filePath(QStringLiteral("notafolder"))) + "/setup.ini";
     try {
         IniFile(impossible).WriteString("SETUP", "TOP", "1");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Unable to write to " + QFile::decodeName(impossible));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Unable to write to ") + QFile::decodeName(impossible));
     }
 }
 
@@ -309,9 +311,9 @@ TEST_F(IniFileTest, WritesThatCouldHurtAreRefusedOrGoWhereTheLinkPoints) {
              EXPECT_EQ(f.readAll(), "[SETUP]\nTOP=1\nDIR=/new/\n");
              EXPECT_EQ(
                  QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{".target.ini.lock", "target.ini"}));
+                 (QStringList{QStringLiteral(".target.ini.lock"), QStringLiteral("target.ini")}));
          },
-         {"real"}},
+         {QStringLiteral("real")}},
         {"dangling link",
          [&] { ASSERT_EQ(::symlink("made.ini", path().constData()), 0); },
          "/new/",
@@ -322,7 +324,7 @@ TEST_F(IniFileTest, WritesThatCouldHurtAreRefusedOrGoWhereTheLinkPoints) {
              EXPECT_EQ(typeOf(QFile::encodeName(dir.filePath(QStringLiteral("made.ini")))),
                        S_IFREG);
          },
-         {".made.ini.lock", "made.ini"}},
+         {QStringLiteral(".made.ini.lock"), QStringLiteral("made.ini")}},
         {"FIFO",
          [&] { ASSERT_EQ(::mkfifo(path().constData(), 0644), 0); },
          "/new/",
@@ -363,7 +365,8 @@ TEST_F(IniFileTest, WritesThatCouldHurtAreRefusedOrGoWhereTheLinkPoints) {
         try {
             IniFile(path()).WriteString("SETUP", "DIR", c.value);
         } catch (const Error& e) {
-            refused = e.message() == "Unable to write to " + QFile::decodeName(path());
+            refused =
+                e.message() == QStringLiteral("Unable to write to ") + QFile::decodeName(path());
         }
         EXPECT_EQ(refused, c.refused);
         EXPECT_EQ(get("DIR"), c.dirAfter);
@@ -447,7 +450,7 @@ TEST_F(IniFileTest, TwoWritersAtTheSameMomentKeepEachOthersKeys) {
     EXPECT_EQ(kept, 2 * kWrites);
     EXPECT_EQ(get("TOP"), "1");
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral(".setup.ini.lock"))));
-    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u',').toStdString();
 }
 
 TEST_F(IniFileTest, AWriterKilledPartWayLeavesTheFileWholeAndNoCopy) {
@@ -473,7 +476,7 @@ TEST_F(IniFileTest, AWriterKilledPartWayLeavesTheFileWholeAndNoCopy) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(read(), before);
-    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u',').toStdString();
 }
 
 TEST_F(IniFileTest, WritersKilledAtAnyMomentLeaveNoCopyBehind) {
@@ -519,7 +522,7 @@ TEST_F(IniFileTest, WritersKilledAtAnyMomentLeaveNoCopyBehind) {
     // (at the latest the one when the window closes) takes it away.
     IniFile(path()).WriteString("SETUP", "TOP", "2");
     EXPECT_EQ(get("TOP"), "2");
-    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u',').toStdString();
 }
 
 TEST_F(IniFileTest, WriteFailingPartWayLeavesNoTruncatedFile) {
@@ -535,7 +538,7 @@ TEST_F(IniFileTest, WriteFailingPartWayLeavesNoTruncatedFile) {
     EXPECT_THROW(IniFile(path()).WriteString("SETUP", "LEFT", "5"), Error);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(read(), before);
-    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(',').toStdString();
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u',').toStdString();
 }
 
 TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {

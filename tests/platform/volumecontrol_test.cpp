@@ -16,12 +16,16 @@ TEST(VolumeControlTest, StartsTheFirstVolumeControlFoundOnThePath) {
         QStringList present;
         const char* started;  // its command line
     } cases[] = {
-        {{"kmix", "systemsettings", "pavucontrol"}, "pavucontrol"},
-        {{"kmix", "pavucontrol-qt"}, "pavucontrol-qt"},
-        {{"kmix", "gnome-control-center"}, "gnome-control-center sound"},
-        {{"kmix", "systemsettings"}, "systemsettings kcm_pulseaudio"},  // a stock Plasma
-        {{"kmix", "systemsettings5"}, "systemsettings5 kcm_pulseaudio"},
-        {{"kmix"}, "kmix"},
+        {{QStringLiteral("kmix"), QStringLiteral("systemsettings"), QStringLiteral("pavucontrol")},
+         "pavucontrol"},
+        {{QStringLiteral("kmix"), QStringLiteral("pavucontrol-qt")}, "pavucontrol-qt"},
+        {{QStringLiteral("kmix"), QStringLiteral("gnome-control-center")},
+         "gnome-control-center sound"},
+        {{QStringLiteral("kmix"), QStringLiteral("systemsettings")},
+         "systemsettings kcm_pulseaudio"},  // a stock Plasma
+        {{QStringLiteral("kmix"), QStringLiteral("systemsettings5")},
+         "systemsettings5 kcm_pulseaudio"},
+        {{QStringLiteral("kmix")}, "kmix"},
     };
     const QByteArray savedPath = qgetenv("PATH");
     for (const auto& c : cases) {

@@ -22,15 +22,15 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
         QString shown;
     };
     const Case cases[] = {
-        {"Song.mid", "Song", "Song"},
-        {"SONG.MID", "SONG", "SONG"},
-        {"a.b.wav", "a.b", "a.b"},
-        {"Song.midi", "Song", "Song"},
-        {"SONG.MIDI", "SONG", "SONG"},
-        {".midi", "", ""},
-        {"Song.kar", "Song", "Song"},
-        {"ab", "ab", "ab"},
-        {".mid", "", ""},
+        {"Song.mid", "Song", QStringLiteral("Song")},
+        {"SONG.MID", "SONG", QStringLiteral("SONG")},
+        {"a.b.wav", "a.b", QStringLiteral("a.b")},
+        {"Song.midi", "Song", QStringLiteral("Song")},
+        {"SONG.MIDI", "SONG", QStringLiteral("SONG")},
+        {".midi", "", QStringLiteral("")},
+        {"Song.kar", "Song", QStringLiteral("Song")},
+        {"ab", "ab", QStringLiteral("ab")},
+        {".mid", "", QStringLiteral("")},
         {"曲名.mid", "曲名", QStringLiteral("曲名")},
         {"曲名和", "曲名和", QStringLiteral("曲名和")},  // three characters, nine bytes
         {"\xF0\x9F\x8E\xB5.mid", "\xF0\x9F\x8E\xB5", QStringLiteral("\U0001F3B5")},
@@ -61,8 +61,8 @@ QStringList rows(const QComboBox& box, const TrackList& list) {
     EXPECT_EQ(list.fileNames().size(), list.directories().size());
     for (int i = 0; i < list.count(); ++i) {
         const TrackList::Entry e = list.Read(i);
-        out << box.itemText(i) + '|' + QString::fromUtf8(e.fileName) + '|' +
-                   QString::fromUtf8(e.directory) + '|' + QString::number(list.identity(i).inode);
+        out << box.itemText(i) + u'|' + QString::fromUtf8(e.fileName) + u'|' +
+                   QString::fromUtf8(e.directory) + u'|' + QString::number(list.identity(i).inode);
     }
     return out;
 }
@@ -75,14 +75,17 @@ TEST(TrackList, RemoveAndEmptyKeepTheThreeListsInStep) {
         list.Append(n, QByteArray(n) + ".mid", QByteArray("/d/") + n, {7, inode++});
     }
     list.Remove(2);
-    EXPECT_EQ(rows(box, list), QStringList({"a|a.mid|/d/a|1", "b|b.mid|/d/b|2", "d|d.mid|/d/d|4",
-                                            "e|e.mid|/d/e|5"}));
+    EXPECT_EQ(rows(box, list),
+              QStringList({QStringLiteral("a|a.mid|/d/a|1"), QStringLiteral("b|b.mid|/d/b|2"),
+                           QStringLiteral("d|d.mid|/d/d|4"), QStringLiteral("e|e.mid|/d/e|5")}));
     list.Remove(0);
     list.Remove(list.count() - 1);
-    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b|2", "d|d.mid|/d/d|4"}));
+    EXPECT_EQ(rows(box, list),
+              QStringList({QStringLiteral("b|b.mid|/d/b|2"), QStringLiteral("d|d.mid|/d/d|4")}));
     // A rename keeps the file, so it keeps its identity.
     list.ReplaceNames(1, "x", "x.wav");
-    EXPECT_EQ(rows(box, list), QStringList({"b|b.mid|/d/b|2", "x|x.wav|/d/d|4"}));
+    EXPECT_EQ(rows(box, list),
+              QStringList({QStringLiteral("b|b.mid|/d/b|2"), QStringLiteral("x|x.wav|/d/d|4")}));
     EXPECT_EQ(list.FullPath(1), "/d/d/x.wav");
 
     list.Empty();

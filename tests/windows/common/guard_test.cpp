@@ -9,12 +9,14 @@ namespace {
 
 TEST(ErrorBox, AppendsAFullStopOnlyAfterCharactersSortingAfterIt) {
     const std::pair<QString, QString> cases[] = {
-        {"Unable to write to /x/setup.ini", "Unable to write to /x/setup.ini."},
-        {"Done.", "Done."},
-        {"Ends in a comma,", "Ends in a comma,"},  // ',' sorts before '.'
-        {"Ends in a slash/", "Ends in a slash/."},
-        {"ファイルが見つかりません", "ファイルが見つかりません."},
-        {"", ""},
+        {QStringLiteral("Unable to write to /x/setup.ini"),
+         QStringLiteral("Unable to write to /x/setup.ini.")},
+        {QStringLiteral("Done."), QStringLiteral("Done.")},
+        {QStringLiteral("Ends in a comma,"),
+         QStringLiteral("Ends in a comma,")},  // ',' sorts before '.'
+        {QStringLiteral("Ends in a slash/"), QStringLiteral("Ends in a slash/.")},
+        {QStringLiteral("ファイルが見つかりません"), QStringLiteral("ファイルが見つかりません.")},
+        {QStringLiteral(""), QStringLiteral("")},
     };
     for (const auto& [message, shown] : cases) {
         EXPECT_EQ(errorBoxText(message), shown) << message.toStdString();
@@ -26,7 +28,7 @@ TEST(ErrorGuard, AnEscapingErrorEndsTheCommandAndIsShown) {
     guarded(dialogs, [] { throw Error(QStringLiteral("No MCI device open")); });
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, testing::ScriptedDialogs::Kind::Error);
-    EXPECT_EQ(dialogs.shown[0].text, "No MCI device open.");
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("No MCI device open."));
 
     bool ran = false;
     guarded(dialogs, [&] { ran = true; });

@@ -98,7 +98,7 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     QTemporaryDir root;
     const QString folder = root.path() + QStringLiteral("/<font color=red size=6>x");
     ASSERT_TRUE(QDir().mkpath(folder));
-    testing::writeWavMs(folder + "/" + bold + ".wav", 2000);
+    testing::writeWavMs(folder + QStringLiteral("/") + bold + QStringLiteral(".wav"), 2000);
     const QString longName = QString(251, QLatin1Char('a'));
     QString kanji;
     for (int i = 0; i < 83; ++i) {
@@ -108,8 +108,9 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     testing::Windows w;
     w.show();
     TfrmMain& m = w.main();
-    w.dialogs.openAnswers = {(folder + "/" + bold + ".wav").toUtf8(),
-                             ("/m/" + longName + ".mid").toUtf8()};
+    w.dialogs.openAnswers = {
+        (folder + QStringLiteral("/") + bold + QStringLiteral(".wav")).toUtf8(),
+        (QStringLiteral("/m/") + longName + QStringLiteral(".mid")).toUtf8()};
     m.cmdOpen->click();
     m.cmdOpen->click();
 
@@ -122,28 +123,40 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     };
     const Case cases[] = {
         {"message",
-         [&] { return whileOpen([&] { dialogs.showMessage(bold + ".wav は削除されました。"); }); },
+         [&] {
+             return whileOpen(
+                 [&] { dialogs.showMessage(bold + QStringLiteral(".wav は削除されました。")); });
+         },
          bold + QStringLiteral(".wav は削除されました。")},
         {"message with an image",
-         [&] { return whileOpen([&] { dialogs.showMessage(image + " は削除されました。"); }); },
+         [&] {
+             return whileOpen(
+                 [&] { dialogs.showMessage(image + QStringLiteral(" は削除されました。")); });
+         },
          image + QStringLiteral(" は削除されました。")},
         {"question",
-         [&] { return whileOpen([&] { (void)dialogs.askYesNo(question, "削除の確認"); }); },
+         [&] {
+             return whileOpen(
+                 [&] { (void)dialogs.askYesNo(question, QStringLiteral("削除の確認")); });
+         },
          question},
         {"input box",
          [&] {
              return whileOpen([&] {
-                 (void)dialogs.inputQuery("曲名の変更", bold + " の新しい名前を記入してください",
+                 (void)dialogs.inputQuery(QStringLiteral("曲名の変更"),
+                                          bold + QStringLiteral(" の新しい名前を記入してください"),
                                           QString());
              });
          },
          bold + QStringLiteral(" の新しい名前を記入してください")},
         {"error box",
          [&] {
-             return whileOpen(
-                 [&] { dialogs.showError("Unable to write to " + folder + "/setup.ini."); });
+             return whileOpen([&] {
+                 dialogs.showError(QStringLiteral("Unable to write to ") + folder +
+                                   QStringLiteral("/setup.ini."));
+             });
          },
-         "Unable to write to " + folder + "/setup.ini."},
+         QStringLiteral("Unable to write to ") + folder + QStringLiteral("/setup.ini.")},
         {"name list's hint", [&] { return toolTipOf(m.cboFileName); }, bold},
         {"path field's hint", [&] { return toolTipOf(m.txtFilePath); }, folder},
         {"position bar's hint",
@@ -151,11 +164,12 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
              m.cmdPlay->click();
              return toolTipOf(m.tkbPosition);
          },
-         " " + bold + QStringLiteral(" を再生中････")},
+         QStringLiteral(" ") + bold + QStringLiteral(" を再生中････")},
         {"input box for 83 kanji",
          [&] {
              return whileOpen([&] {
-                 (void)dialogs.inputQuery("曲名の変更", kanji + " の新しい名前を記入してください",
+                 (void)dialogs.inputQuery(QStringLiteral("曲名の変更"),
+                                          kanji + QStringLiteral(" の新しい名前を記入してください"),
                                           QString());
              });
          },
@@ -164,16 +178,18 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
         {"question for a 251-character name",
          [&] {
              return whileOpen([&] {
-                 (void)dialogs.askYesNo(longName + ".mid を削除してもよろしいですか？",
-                                        "削除の確認");
+                 (void)dialogs.askYesNo(
+                     longName + QStringLiteral(".mid を削除してもよろしいですか？"),
+                     QStringLiteral("削除の確認"));
              });
          },
          longName + QStringLiteral(".mid を削除してもよろしいですか？")},
         {"input box for a 251-character name",
          [&] {
              return whileOpen([&] {
-                 (void)dialogs.inputQuery("曲名の変更",
-                                          longName + " の新しい名前を記入してください", QString());
+                 (void)dialogs.inputQuery(
+                     QStringLiteral("曲名の変更"),
+                     longName + QStringLiteral(" の新しい名前を記入してください"), QString());
              });
          },
          longName + QStringLiteral(" の新しい名前を記入してください")},

@@ -105,10 +105,11 @@ TEST_F(MainWindowApi, AGuardedCommandThatFailsIsShownAndWhatItChangedIsSignalled
     EXPECT_EQ(track.count(), 1);
 
     m().runGuarded([] { throw Error(QStringLiteral("No MCI device open")); });
-    EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Error).last(), "No MCI device open.");
+    EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Error).last(),
+              QStringLiteral("No MCI device open."));
     m().run(&TfrmMain::cmdBackClick);  // the program goes on
     EXPECT_TRUE(m().playing());
-    EXPECT_EQ(m().currentTrack()->displayName, "t0");
+    EXPECT_EQ(m().currentTrack()->displayName, QStringLiteral("t0"));
 }
 
 }  // namespace

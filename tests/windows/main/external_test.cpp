@@ -81,7 +81,7 @@ TEST_F(ExternalFiles, FilesGivenAtStartPlayInsteadOfTheSearch) {
     EXPECT_TRUE(w.pausesMs.isEmpty()) << "the search did not run";
     EXPECT_EQ(names(m), (QList<QByteArray>{"b.WAV", "a.wav", "c.Mid"}));
     EXPECT_EQ(m.trackList().count(), 3);
-    EXPECT_EQ(m.cboFileName->itemText(0), "b");
+    EXPECT_EQ(m.cboFileName->itemText(0), QStringLiteral("b"));
     // The first given plays at once.
     EXPECT_TRUE(m.playing());
     EXPECT_EQ(Seam::nowIndex(m), 0);

@@ -84,10 +84,9 @@ TEST_F(FileCommands, DeleteAsksFirstAndNoChangesNothing) {
     const auto shown = w.dialogs.take();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].kind, Kind::YesNo);
-    EXPECT_EQ(shown[0].caption, "削除の確認");
-    EXPECT_EQ(
-        shown[0].text,
-        "削除したファイルは元に戻すことはできません。\n\nSong.mid を削除してもよろしいですか？");
+    EXPECT_EQ(shown[0].caption, QStringLiteral("削除の確認"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("削除したファイルは元に戻すことはできません。\n\nSong."
+                                            "mid を削除してもよろしいですか？"));
     EXPECT_EQ(shown[1].kind, Kind::Beep);
     EXPECT_TRUE(exists(song));
     EXPECT_EQ(w.main().trackList().count(), 1);
@@ -104,16 +103,18 @@ TEST_F(FileCommands, DeletingTheFourthOfFiveKeepsTheOthersInOrder) {
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
     w.main().cmdDelete->trigger();
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"d.mid は削除されました。"});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("d.mid は削除されました。")});
     EXPECT_FALSE(exists(paths[3]));
     EXPECT_TRUE(exists(paths[4]));
-    EXPECT_EQ(shownNames(), (QStringList{"a", "b", "c", "e"}));
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                         QStringLiteral("c"), QStringLiteral("e")}));
     EXPECT_EQ(w.main().trackList().fileNames(),
               (QList<QByteArray>{"a.mid", "b.mid", "c.mid", "e.wav"}));
     EXPECT_EQ(w.main().trackList().directories().size(), 4);
     EXPECT_EQ(w.main().cboFileName->currentIndex(), 0);
     EXPECT_EQ(w.main().txtFilePath->text(), music.path());
-    EXPECT_EQ(w.panel(0), " ");
+    EXPECT_EQ(w.panel(0), QStringLiteral(" "));
     EXPECT_EQ(Seam::nowIndex(w.main()), 0);
     EXPECT_EQ(w.main().trackList().count(), 4);
     EXPECT_EQ(Seam::lastDeletion(w.main()).index, 3);
@@ -131,8 +132,8 @@ TEST_F(FileCommands, DeletingTheLastEntryLeavesCommandsEnabledOverAnEmptyList) {
     EXPECT_EQ(m.cboFileName->count(), 0);
     EXPECT_TRUE(m.trackList().fileNames().isEmpty());
     EXPECT_EQ(m.cboFileName->currentIndex(), -1);
-    EXPECT_EQ(m.txtFilePath->text(), "");
-    EXPECT_EQ(w.panel(0), " ");
+    EXPECT_EQ(m.txtFilePath->text(), QStringLiteral(""));
+    EXPECT_EQ(w.panel(0), QStringLiteral(" "));
     EXPECT_EQ(m.trackList().count(), 0);
     EXPECT_EQ(Seam::nowIndex(m), 0);
     for (QPushButton* b : {m.cmdPlay, m.cmdStop, m.cmdClear}) {
@@ -160,9 +161,10 @@ TEST_F(FileCommands, DeleteFailsForAFileAlreadyGoneAndForASecondListing) {
     EXPECT_EQ(w.main().trackList().count(), 1);
     w.main().cmdDelete->trigger();
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
-              (QStringList{"Twice.mid は削除されました。", "Twice.mid の削除を失敗しました。"}));
+              (QStringList{QStringLiteral("Twice.mid は削除されました。"),
+                           QStringLiteral("Twice.mid の削除を失敗しました。")}));
     EXPECT_EQ(w.main().trackList().count(), 1);
-    EXPECT_EQ(shownNames(), QStringList{"Twice"});
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Twice")});
 }
 
 TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
@@ -172,7 +174,8 @@ TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
     w.dialogs.yesNoAnswers.push_back(true);
     w.main().cmdDelete->trigger();
     EXPECT_TRUE(QFileInfo(music.filePath(QStringLiteral("Folder.mid"))).isDir());
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"Folder.mid の削除を失敗しました。"});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("Folder.mid の削除を失敗しました。")});
 }
 
 TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
@@ -189,7 +192,7 @@ TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
     EXPECT_TRUE(m.tkbPosition->isEnabled());
     EXPECT_EQ(m.tkbPosition->toolTip(), playing);
     EXPECT_FALSE(exists(other));
-    EXPECT_EQ(w.panel(0), " ");
+    EXPECT_EQ(w.panel(0), QStringLiteral(" "));
     // The stopped play's notice does not start anything.
     w.processEvents();
     EXPECT_FALSE(m.playing());
@@ -204,15 +207,16 @@ TEST_F(FileCommands, ARefusedDeleteAfterTheStopLeavesTheWindowSayingNothingPlays
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
     m.cmdDelete->trigger();
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"Gone.mid の削除を失敗しました。"});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("Gone.mid の削除を失敗しました。")});
     // The stop went through and the entry stays: nothing says a track still plays.
     EXPECT_FALSE(m.playing());
     EXPECT_EQ(Seam::playState(m), 0);
     EXPECT_FALSE(m.tmrTime->isActive());
-    EXPECT_EQ(w.panel(0), "");
+    EXPECT_EQ(w.panel(0), QStringLiteral(""));
     EXPECT_EQ(m.tkbPosition->value(), 0);
     EXPECT_FALSE(m.tkbPosition->isEnabled());
-    EXPECT_EQ(m.tkbPosition->toolTip(), "");
+    EXPECT_EQ(m.tkbPosition->toolTip(), QStringLiteral(""));
     EXPECT_FALSE(m.controls().position);
     EXPECT_EQ(m.trackList().count(), 2);
     w.processEvents();
@@ -235,72 +239,78 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
          "Song.mid",
          QStringLiteral("Tune"),
          "Tune.mid",
-         {"Song は、Tune に変更されました"},
+         {QStringLiteral("Song は、Tune に変更されました")},
          false,
          "Tune"},
         {"wave",
          "Voice.wav",
          QStringLiteral("Hello"),
          "Hello.wav",
-         {"Voice は、Hello に変更されました"},
+         {QStringLiteral("Voice は、Hello に変更されました")},
          false,
          "Hello"},
         {"five-letter extension",
          "Song.midi",
          QStringLiteral("Tune"),
          "Tune.midi",
-         {"Song は、Tune に変更されました"},
+         {QStringLiteral("Song は、Tune に変更されました")},
          false,
          "Tune"},
         {"extension case kept",
          "SONG.MID",
          QStringLiteral("Tune"),
          "Tune.MID",
-         {"SONG は、Tune に変更されました"},
+         {QStringLiteral("SONG は、Tune に変更されました")},
          false,
          "Tune"},
         {"typed extension",
          "Song.mid",
          QStringLiteral("Tune.mid"),
          "Tune.mid.mid",
-         {"Song は、Tune.mid に変更されました"},
+         {QStringLiteral("Song は、Tune.mid に変更されました")},
          false,
          "Tune.mid"},
         {"blanks are a name",
          "Song.mid",
          QStringLiteral("  "),
          "  .mid",
-         {"Song は、   に変更されました"},
+         {QStringLiteral("Song は、   に変更されました")},
          false,
          "  "},
         {"Japanese",
          "Song.mid",
          QStringLiteral("夜曲"),
          "夜曲.mid",
-         {"Song は、夜曲 に変更されました"},
+         {QStringLiteral("Song は、夜曲 に変更されました")},
          false,
          "夜曲"},
-        {"empty", "Song.mid", QString(), nullptr, {"新しい曲名を記入してください"}, false, "Song"},
+        {"empty",
+         "Song.mid",
+         QString(),
+         nullptr,
+         {QStringLiteral("新しい曲名を記入してください")},
+         false,
+         "Song"},
         {"cancel", "Song.mid", std::nullopt, nullptr, {}, true, "Song"},
         {"slash leaves the folder",
          "Song.mid",
          QStringLiteral("../Tune"),
          nullptr,
-         {"名前の変更が出来ませんでした"},
+         {QStringLiteral("名前の変更が出来ませんでした")},
          false,
          "Song"},
         {"dot dot",
          "ab",
          QStringLiteral(".."),
          nullptr,
-         {"名前の変更が出来ませんでした"},
+         {QStringLiteral("名前の変更が出来ませんでした")},
          false,
          "ab"},
         {"dot before an extension",
          "Song.mid",
          QStringLiteral("."),
          "..mid",
-         {"Song は、. に変更されました"},
+         {QStringLiteral("Song は、. に変更されました")},
          false,
          "."},
     };
@@ -320,11 +330,11 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
         const auto shown = win.dialogs.take();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown[0].kind, Kind::Input);
-        EXPECT_EQ(shown[0].caption, "曲名の変更");
+        EXPECT_EQ(shown[0].caption, QStringLiteral("曲名の変更"));
         // The listed names' extensions are all there is after their last dot.
         const QString listed = QString::fromUtf8(c.listed);
-        EXPECT_EQ(shown[0].text,
-                  listed.left(listed.lastIndexOf('.')) + " の新しい名前を記入してください");
+        EXPECT_EQ(shown[0].text, listed.left(listed.lastIndexOf(u'.')) +
+                                     QStringLiteral(" の新しい名前を記入してください"));
         QStringList messages;
         bool beeped = false;
         for (const auto& s : shown.mid(1)) {
@@ -366,19 +376,21 @@ TEST_F(FileCommands, AFolderSwappedAfterListingRedirectsNeitherDeleteNorRename) 
         win.show();
         win.dialogs.openAnswers.push_back(root + "/music/three.mid");
         win.main().cmdOpen->click();
-        ASSERT_EQ(::rename(root + "/music", root + "/moved"), 0);
+        ASSERT_EQ(::rename((root + "/music").constData(), (root + "/moved").constData()), 0);
         if (c.asLink) {
-            ASSERT_EQ(::symlink(root + "/precious", root + "/music"), 0);
+            ASSERT_EQ(::symlink((root + "/precious").constData(), (root + "/music").constData()),
+                      0);
         } else {
-            ASSERT_EQ(::rename(root + "/precious", root + "/music"), 0);
+            ASSERT_EQ(::rename((root + "/precious").constData(), (root + "/music").constData()), 0);
         }
         win.dialogs.take();
         win.dialogs.yesNoAnswers.push_back(true);
         win.main().cmdDelete->trigger();
         win.dialogs.inputAnswers.push_back(QStringLiteral("four"));
         win.main().cmdChangeName->trigger();
-        EXPECT_EQ(win.dialogs.texts(Kind::Message), (QStringList{"three.mid の削除を失敗しました。",
-                                                                 "名前の変更が出来ませんでした"}));
+        EXPECT_EQ(win.dialogs.texts(Kind::Message),
+                  (QStringList{QStringLiteral("three.mid の削除を失敗しました。"),
+                               QStringLiteral("名前の変更が出来ませんでした")}));
         EXPECT_TRUE(exists(root + "/music/three.mid"));
         EXPECT_TRUE(exists(root + "/moved/three.mid"));
         EXPECT_FALSE(exists(root + "/music/four.mid"));
@@ -409,10 +421,10 @@ TEST_F(FileCommands, APermissionRefusalSaysSo) {
         }
         ASSERT_EQ(::chmod(folder().constData(), 0700), 0);
         EXPECT_EQ(w.dialogs.texts(Kind::Message),
-                  (QStringList{"Song.mid を削除する権限がありません。",
-                               "名前を変更する権限がありません"}));
+                  (QStringList{QStringLiteral("Song.mid を削除する権限がありません。"),
+                               QStringLiteral("名前を変更する権限がありません")}));
         EXPECT_TRUE(exists(song));
-        EXPECT_EQ(shownNames(), QStringList{"Song"});
+        EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Song")});
         w.main().cmdClearClick(nullptr);
     }
 }
@@ -424,13 +436,14 @@ TEST_F(FileCommands, RenameNeverReplacesAnExistingFile) {
     w.dialogs.take();
     w.dialogs.inputAnswers.push_back(QStringLiteral("Tune"));
     w.main().cmdChangeName->trigger();
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"名前の変更が出来ませんでした"});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("名前の変更が出来ませんでした")});
     QFile a(QFile::decodeName(song));
     QFile b(QFile::decodeName(tune));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "song");
     EXPECT_EQ(b.readAll(), "tune");
-    EXPECT_EQ(shownNames(), QStringList{"Song"});
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Song")});
 }
 
 TEST_F(FileCommands, NamesThatAreNotUtf8AreRenamedAndDeletedByTheirBytes) {
@@ -439,14 +452,15 @@ TEST_F(FileCommands, NamesThatAreNotUtf8AreRenamedAndDeletedByTheirBytes) {
     const QByteArray oddExt = ".m\x83\x69";
     const QByteArray path = make(sjis + oddExt);
     list(path);
-    EXPECT_EQ(shownNames(), QStringList{"テスト"});
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("テスト")});
     w.dialogs.take();
     w.dialogs.inputAnswers.push_back(QStringLiteral("新"));
     w.main().cmdChangeName->trigger();
     const QByteArray renamed = folder() + '/' + QStringLiteral("新").toUtf8() + oddExt;
     EXPECT_TRUE(exists(renamed));
     EXPECT_FALSE(exists(path));
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{"テスト は、新 に変更されました"});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("テスト は、新 に変更されました")});
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
     w.main().cmdDelete->trigger();

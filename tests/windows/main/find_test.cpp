@@ -147,8 +147,9 @@ TEST(FindCommand, CountsThisRunsFindsThenPausesAndClearsThePanel) {
         Windows w;
         w.show();
         const QStringList steps = find(w, tree.root(), c.fileType);
-        EXPECT_EQ(steps, QStringList({kPreparing}) + c.counts + QStringList({pause(1000), ""}));
-        EXPECT_EQ(w.panel(0), "");
+        EXPECT_EQ(steps, QStringList({kPreparing}) + c.counts +
+                             QStringList({pause(1000), QStringLiteral("")}));
+        EXPECT_EQ(w.panel(0), QStringLiteral(""));
     }
 }
 
@@ -349,10 +350,12 @@ TEST(FindCommand, LeavesTheFirstEntrySelectedAndTheCommandsThatApply) {
         EXPECT_EQ(m.trackList().Selected(), 0);
         EXPECT_EQ(m.cboFileName->currentIndex(), 0);
         EXPECT_EQ(Seam::nowIndex(m), 0);
-        const QString folder = c.earlier > 0 ? "/old" : QFile::decodeName(tree.root());
+        const QString folder =
+            c.earlier > 0 ? QStringLiteral("/old") : QFile::decodeName(tree.root());
         EXPECT_EQ(m.txtFilePath->text(), folder);
         EXPECT_EQ(m.txtFilePath->toolTip(), folder);
-        EXPECT_EQ(m.cboFileName->toolTip(), c.earlier > 0 ? "old" : "f0");
+        EXPECT_EQ(m.cboFileName->toolTip(),
+                  c.earlier > 0 ? QStringLiteral("old") : QStringLiteral("f0"));
         EXPECT_EQ(enabled(m), (Controls{true, true, true, true, c.next, true, true}));
         EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Message),
                   c.files == 0 ? QStringList{kNotFound} : QStringList{});
@@ -365,13 +368,13 @@ TEST(FindCommand, WithNothingListedSaysSoAndEnablesNothing) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
-    m.txtFilePath->setText("before");
+    m.txtFilePath->setText(QStringLiteral("before"));
     const QStringList steps = find(w, tree.root(), 0);
-    EXPECT_EQ(steps, QStringList({kPreparing, pause(1000), ""}));
+    EXPECT_EQ(steps, QStringList({kPreparing, pause(1000), QStringLiteral("")}));
     EXPECT_EQ(m.trackList().count(), 0);
     EXPECT_EQ(Seam::nowIndex(m), -1);
-    EXPECT_EQ(m.txtFilePath->text(), "");
-    EXPECT_EQ(m.txtFilePath->toolTip(), "");
+    EXPECT_EQ(m.txtFilePath->text(), QStringLiteral(""));
+    EXPECT_EQ(m.txtFilePath->toolTip(), QStringLiteral(""));
     EXPECT_EQ(enabled(m), (Controls{}));
     EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{kNotFound});
 }
@@ -405,7 +408,8 @@ TEST(FindCommand, ASecondRunAppendsEveryFileAgain) {
     w.show();
     find(w, tree.root(), 0);
     const QStringList second = find(w, tree.root(), 0);
-    EXPECT_EQ(second, QStringList({kPreparing, found(1), found(2), pause(1000), ""}));
+    EXPECT_EQ(second,
+              QStringList({kPreparing, found(1), found(2), pause(1000), QStringLiteral("")}));
     EXPECT_EQ(entries(w.main(), tree), QByteArrayList({"a.mid", "s/b.wav", "a.mid", "s/b.wav"}));
     EXPECT_EQ(w.main().trackList().count(), 4);
     EXPECT_EQ(w.pausesMs, QList<int>({1000, 1000}));
@@ -421,10 +425,10 @@ TEST(FindCommand, PickingAnEntrySetsOnlyTheDropDownsTooltip) {
     w.show();
     TfrmMain& m = w.main();
     find(w, tree.root(), 1);
-    ASSERT_EQ(m.cboFileName->toolTip(), "a");
+    ASSERT_EQ(m.cboFileName->toolTip(), QStringLiteral("a"));
     QTest::keyClick(m.cboFileName, Qt::Key_Down);
     ASSERT_EQ(m.cboFileName->currentIndex(), 1);
-    EXPECT_EQ(m.cboFileName->toolTip(), "b");
+    EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("b"));
     EXPECT_EQ(Seam::nowIndex(m), 0);
     EXPECT_EQ(m.txtFilePath->text(), QFile::decodeName(tree.root()));
 }

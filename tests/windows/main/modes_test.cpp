@@ -56,8 +56,8 @@ TEST(PlayModeCommands, FollowTheIndicatorRulesAndStoreOneKeyEach) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.written);
         item(m, s.click)->trigger();
-        EXPECT_EQ(w.panel(1), s.panel1);
-        EXPECT_EQ(w.panel(2), s.panel2);
+        EXPECT_EQ(w.panel(1), QString::fromUtf8(s.panel1));
+        EXPECT_EQ(w.panel(2), QString::fromUtf8(s.panel2));
         EXPECT_EQ(m.cmdContinue->isChecked(), s.continueChecked);
         EXPECT_EQ(m.cmdAllRepeat->isChecked(), s.allChecked);
         EXPECT_EQ(m.cmdAllRepeat->isEnabled(), s.allEnabled);
@@ -99,9 +99,10 @@ TEST(PlayModeCommands, ARefusedWriteKeepsTheChangeInMemoryAndSaysSo) {
     ASSERT_TRUE(QDir().mkdir(QFile::decodeName(w.iniPath())));
     w.main().cmdRepeat->trigger();
     EXPECT_EQ(w.main().mode(TfrmMain::Mode::Repeat), 1);
-    EXPECT_EQ(w.panel(2), "R");
+    EXPECT_EQ(w.panel(2), QStringLiteral("R"));
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
-              QStringList{"Unable to write to " + QFile::decodeName(w.iniPath()) + "."});
+              QStringList{QStringLiteral("Unable to write to ") + QFile::decodeName(w.iniPath()) +
+                          QStringLiteral(".")});
 }
 
 TEST(VolumeControl, StartsTheDesktopsMixerWithoutWaiting) {

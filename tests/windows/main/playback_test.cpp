@@ -78,8 +78,8 @@ TEST_F(Playback, PlayStartsTheSelectedEntryAndShowsIt) {
     EXPECT_EQ(m().currentTrack().value().lengthMs, 500);
     EXPECT_EQ(m().tkbPosition->maximum(), 500);
     EXPECT_TRUE(m().tmrTime->isActive());
-    EXPECT_EQ(w.panel(0), " t1 を再生中････");
-    EXPECT_EQ(m().tkbPosition->toolTip(), " t1 を再生中････");
+    EXPECT_EQ(w.panel(0), QStringLiteral(" t1 を再生中････"));
+    EXPECT_EQ(m().tkbPosition->toolTip(), QStringLiteral(" t1 を再生中････"));
     EXPECT_EQ(m().txtFilePath->text(), music.path());
     EXPECT_EQ(m().currentTrack().value().path,
               QFile::encodeName(music.filePath(QStringLiteral("t1.wav"))));
@@ -153,8 +153,8 @@ TEST_F(Playback, EndOfTrackFollowsThePlayModes) {
             EXPECT_FALSE(mw.tmrTime->isActive());
             EXPECT_FALSE(mw.tkbPosition->isEnabled());
             EXPECT_EQ(mw.tkbPosition->value(), 0);
-            EXPECT_EQ(win.panel(0), "");
-            EXPECT_EQ(mw.tkbPosition->toolTip(), "");
+            EXPECT_EQ(win.panel(0), QStringLiteral(""));
+            EXPECT_EQ(mw.tkbPosition->toolTip(), QStringLiteral(""));
         } else {
             EXPECT_TRUE(mw.playing());
             EXPECT_EQ(mw.currentTrack().value().lengthMs,
@@ -237,7 +237,7 @@ TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
     m().cmdNext->click();
     EXPECT_EQ(Seam::nowIndex(m()), 1);
     EXPECT_TRUE(m().cmdBack->isEnabled() && m().cmdNext->isEnabled());
-    EXPECT_EQ(m().cboFileName->toolTip(), "t1");
+    EXPECT_EQ(m().cboFileName->toolTip(), QStringLiteral("t1"));
     m().cmdNext->click();
     EXPECT_FALSE(m().cmdNext->isEnabled());
     EXPECT_EQ(m().cboFileName->currentIndex(), 2);
@@ -313,7 +313,7 @@ TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
     EXPECT_EQ(w.dialogs.lastOpenDir, w.programDir());
     // The MIDI choice keeps its label and takes every name a MIDI file goes by.
     EXPECT_EQ(w.dialogs.lastFilter,
-              "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+              QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav"));
 
     const QByteArray folder = QFile::encodeName(music.path());
     const std::pair<QByteArray, QByteArray> picks[] = {
@@ -331,7 +331,7 @@ TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
     EXPECT_EQ(m().trackList().FullPath(1), "//Root.mid");
     EXPECT_EQ(m().trackList().count(), 3);
     EXPECT_EQ(m().cboFileName->currentIndex(), 0);
-    EXPECT_EQ(m().cboFileName->toolTip(), "One");
+    EXPECT_EQ(m().cboFileName->toolTip(), QStringLiteral("One"));
     EXPECT_EQ(m().txtFilePath->text(), music.path());
     EXPECT_FALSE(m().cmdNext->isEnabled());
     EXPECT_FALSE(m().cmdBack->isEnabled());
@@ -384,7 +384,8 @@ TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
     none.main().setFindDrive(QFile::encodeName(empty.path()));
     Seam::setStartupSearchPending(none.main(), true);
     none.main().AppIdle(nullptr);
-    EXPECT_EQ(none.dialogs.texts(Kind::Message), QStringList{"見つけることが出来ませんでした"});
+    EXPECT_EQ(none.dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("見つけることが出来ませんでした")});
     EXPECT_FALSE(none.main().playing());
     EXPECT_EQ(Seam::nowIndex(none.main()), -1);
 }

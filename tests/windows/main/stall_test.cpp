@@ -203,9 +203,10 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
         m.cboFileName->setCurrentIndex(1);
         w.dialogs.take();
         m.cmdPlay->click();
-        EXPECT_EQ(w.dialogs.texts(Kind::Error), QStringList{"ファイルが応答しません."});
+        EXPECT_EQ(w.dialogs.texts(Kind::Error),
+                  QStringList{QStringLiteral("ファイルが応答しません.")});
         EXPECT_FALSE(m.playing());
-        EXPECT_EQ(w.panel(0), "");
+        EXPECT_EQ(w.panel(0), QStringLiteral(""));
         EXPECT_FALSE(m.tkbPosition->isEnabled());
 
         // The window goes on: another track plays, while the reader is still stuck.
@@ -226,7 +227,8 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
     QTemporaryDir dir;
     const QString mount = dir.filePath(QStringLiteral("mnt"));
     ASSERT_TRUE(QDir().mkpath(mount));
-    const QByteArray stalled = QFile::encodeName(mount + QLatin1Char('/') + kSoundFontName);
+    const QByteArray stalled =
+        QFile::encodeName(mount + QLatin1Char('/') + QLatin1StringView(kSoundFontName));
     StallingFs fs(QFile::encodeName(mount));
     if (!fs.available()) {
         GTEST_SKIP() << "cannot mount a FUSE file system here";
@@ -250,9 +252,10 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
     m.cmdPlay->click();
     EXPECT_GT(fs.reads(), 0);
     EXPECT_EQ(w.dialogs.texts(Kind::Error),
-              QStringList{media::soundFontFailure(stalled, media::messages::kNoAnswer) + "."});
+              QStringList{media::soundFontFailure(stalled, media::messages::kNoAnswer) +
+                          QStringLiteral(".")});
     EXPECT_FALSE(m.playing());
-    EXPECT_EQ(w.panel(0), "");
+    EXPECT_EQ(w.panel(0), QStringLiteral(""));
 
     // The window goes on: a WAV plays.
     expectFirstTrackPlays(w);
@@ -309,9 +312,10 @@ TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {
     program.setWorkingDirectory(dir.path());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The song plays at once, through a SoundFont whose reads never answer.
-    program.start(dir.filePath(QStringLiteral("tunelet")),
-                  {QStringLiteral("--soundfont"), mount + QLatin1Char('/') + kSoundFontName,
-                   QStringLiteral("song.mid")});
+    program.start(
+        dir.filePath(QStringLiteral("tunelet")),
+        {QStringLiteral("--soundfont"),
+         mount + QLatin1Char('/') + QLatin1StringView(kSoundFontName), QStringLiteral("song.mid")});
     ASSERT_TRUE(program.waitForStarted(testing::kPatienceMs));
     ASSERT_TRUE(testing::eventually([&fs] { return fs.reads() > 0; }));
     // Past the open's patience: the box that says so is up, and the load is still stuck.

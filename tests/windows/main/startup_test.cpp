@@ -118,8 +118,8 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
         EXPECT_EQ(m.cmdAllRepeat->isChecked(), e.allRepeatChecked);
         EXPECT_EQ(m.cmdAllRepeat->isEnabled(), e.allRepeatEnabled);
         EXPECT_EQ(m.cmdRepeat->isChecked(), e.repeatChecked);
-        EXPECT_EQ(w.panel(1), e.panel1);
-        EXPECT_EQ(w.panel(2), e.panel2);
+        EXPECT_EQ(w.panel(1), QString::fromUtf8(e.panel1));
+        EXPECT_EQ(w.panel(2), QString::fromUtf8(e.panel2));
         EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), e.intContinue);
         EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::Continue), e.intContinue == 1 ? 1 : 0);
         EXPECT_EQ(m.mode(TfrmMain::Mode::Repeat), e.intRepeat);
@@ -200,13 +200,13 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
-    EXPECT_EQ(m.windowTitle(), "Tunelet");
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("Tunelet"));
     EXPECT_EQ(m.size(), QSize(225, 134));
     EXPECT_EQ(m.minimumSize(), m.maximumSize());
     EXPECT_FALSE(m.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(m.font().pixelSize(), 12);
-    EXPECT_EQ(m.font().families().first(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(m.font().families().first(), QStringLiteral("ＭＳ Ｐゴシック"));
 
     struct Control {
         QWidget* widget;
@@ -261,7 +261,7 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
     EXPECT_EQ(m.tmrTime->interval(), 500);
     // The MIDI choice keeps its label and takes every name a MIDI file goes by.
     EXPECT_EQ(m.opdFileOpen.Filter,
-              "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav");
+              QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav"));
 }
 
 TEST(MainWindow, TransportGlyphsGainTheirLargePicturesBehindTheFirstPaint) {
@@ -422,7 +422,8 @@ TEST(StartUp, AFifoInPlaceOfSetupIniNeitherHoldsTheStartNorIsReplaced) {
     EXPECT_EQ(Seam::openDir(w.main()), w.programDir());
     w.main().close();
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
-              QStringList{"Unable to write to " + QFile::decodeName(w.iniPath()) + "."});
+              QStringList{QStringLiteral("Unable to write to ") + QFile::decodeName(w.iniPath()) +
+                          QStringLiteral(".")});
     struct stat st {};
     ASSERT_EQ(::lstat(w.iniPath().constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -436,8 +437,8 @@ TEST(Closing, AnUnwritableFileShowsTheErrorBoxAndClosesAllTheSame) {
     w.main().cmdExit2->trigger();
     ASSERT_EQ(w.dialogs.shown.size(), 1);
     EXPECT_EQ(w.dialogs.shown[0].kind, testing::ScriptedDialogs::Kind::Error);
-    EXPECT_EQ(w.dialogs.shown[0].text,
-              "Unable to write to " + QFile::decodeName(w.iniPath()) + ".");
+    EXPECT_EQ(w.dialogs.shown[0].text, QStringLiteral("Unable to write to ") +
+                                           QFile::decodeName(w.iniPath()) + QStringLiteral("."));
     EXPECT_FALSE(w.main().isVisible());
 }
 

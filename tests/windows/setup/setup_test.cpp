@@ -46,7 +46,7 @@ TEST(SetupWindow, HasItsControlsInTabOrder) {
     Windows w;
     w.show();
     inSetup(w, [](TfrmSetup& s) {
-        EXPECT_EQ(s.windowTitle(), "Tunelet <SETUP>");
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Tunelet <SETUP>"));
         EXPECT_EQ(s.size(), QSize(225, 236));
         const std::pair<QWidget*, QRect> bounds[] = {
             {s.rgpFileType, {8, 8, 209, 65}},   {s.ckbContinue, {8, 152, 209, 17}},
@@ -71,14 +71,14 @@ TEST(SetupWindow, HasItsControlsInTabOrder) {
             EXPECT_EQ(at, next);
         }
         EXPECT_TRUE(s.cmdOk->isDefault());
-        EXPECT_EQ(s.rgpFileType->title(), "ﾌｧｲﾙの検索");
+        EXPECT_EQ(s.rgpFileType->title(), QStringLiteral("ﾌｧｲﾙの検索"));
         // The items stand below the caption and the frame's top edge, within the group.
         for (QAbstractButton* item : s.rgpFileTypeItems->buttons()) {
             EXPECT_GE(item->y(), s.rgpFileType->contentsRect().top());
             EXPECT_LE(item->geometry().bottom(), s.rgpFileType->height() - 1);
         }
-        EXPECT_EQ(s.rgpFileTypeItems->button(0)->text(), "MIDI ＆ WAV ﾌｧｲﾙを検索");
-        EXPECT_EQ(s.Label1->text(), "検索するドライブ ：");
+        EXPECT_EQ(s.rgpFileTypeItems->button(0)->text(), QStringLiteral("MIDI ＆ WAV ﾌｧｲﾙを検索"));
+        EXPECT_EQ(s.Label1->text(), QStringLiteral("検索するドライブ ："));
     });
 }
 
@@ -130,8 +130,8 @@ TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
         s.cmdOk->click();
     });
     TfrmMain& m = w.main();
-    EXPECT_EQ(w.panel(1), "C");
-    EXPECT_EQ(w.panel(2), "A");
+    EXPECT_EQ(w.panel(1), QStringLiteral("C"));
+    EXPECT_EQ(w.panel(2), QStringLiteral("A"));
     EXPECT_TRUE(m.cmdAllRepeat->isChecked());
     EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 1);
     EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), 1);
@@ -143,13 +143,13 @@ TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
         s.ckbRepeat->setChecked(true);
         s.cmdOk->click();
     });
-    EXPECT_EQ(w.panel(2), "R");
+    EXPECT_EQ(w.panel(2), QStringLiteral("R"));
     inSetup(w, [](TfrmSetup& s) {
         s.ckbRepeat->setChecked(false);
         s.ckbAllRepeat->setChecked(false);
         s.cmdOk->click();
     });
-    EXPECT_EQ(w.panel(2), "");
+    EXPECT_EQ(w.panel(2), QStringLiteral(""));
 }
 
 TEST(SetupWindow, DrivesListedLaterAreThereWhenTheWindowFirstOpens) {
@@ -169,7 +169,7 @@ TEST(SetupWindow, DrivesListedLaterAreThereWhenTheWindowFirstOpens) {
         }
         inSetup(w, [&](TfrmSetup& s) {
             ASSERT_EQ(s.dcbFind->count(), 2) << fillFirst;
-            EXPECT_EQ(s.dcbFind->itemText(1), "usb (/media/usb)");
+            EXPECT_EQ(s.dcbFind->itemText(1), QStringLiteral("usb (/media/usb)"));
             EXPECT_EQ(s.dcbFind->currentIndex(), 1);
             s.cmdOk->click();
         });
@@ -236,7 +236,7 @@ TEST(SetupWindow, FrontBoxShowsItsHintOnlyWhileChecked) {
     inSetup(w, [](TfrmSetup& s) {
         EXPECT_TRUE(s.chkFront->toolTip().isEmpty());
         s.chkFront->click();
-        EXPECT_EQ(s.chkFront->toolTip(), "次の起動時から有効です");
+        EXPECT_EQ(s.chkFront->toolTip(), QStringLiteral("次の起動時から有効です"));
         s.chkFront->click();
         EXPECT_TRUE(s.chkFront->toolTip().isEmpty());
     });
@@ -284,7 +284,7 @@ TEST(SetupWindow, ARefusedWriteStopsAtThatKeyAndKeepsTheWindowOpen) {
     });
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(w.main().mode(TfrmMain::Mode::Continue), 1);
-    EXPECT_EQ(w.panel(1), "C");
+    EXPECT_EQ(w.panel(1), QStringLiteral("C"));
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
 }
 
@@ -321,8 +321,8 @@ TEST(AboutWindow, TakesItsColoursFromThePaletteAndSaysWhatItIs) {
             EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xee, 0xee, 0xee))
                 << label->text().toStdString();
         }
-        EXPECT_EQ(a.Label3->text(), "Tunelet プロジェクト");
-        EXPECT_EQ(a.Label5->text(), "フリーソフトウェアです");
+        EXPECT_EQ(a.Label3->text(), QStringLiteral("Tunelet プロジェクト"));
+        EXPECT_EQ(a.Label5->text(), QStringLiteral("フリーソフトウェアです"));
     }
     QApplication::setPalette(before);
 }
@@ -336,13 +336,13 @@ TEST(AboutWindow, OpensFromSetupOnTheMainWindowsCorner) {
         QTimer::singleShot(0, &w.about(), [&] {
             TfrmAbout& a = w.about();
             EXPECT_TRUE(a.isVisible());
-            EXPECT_EQ(a.windowTitle(), "Tunelet <ABOUT>");
+            EXPECT_EQ(a.windowTitle(), QStringLiteral("Tunelet <ABOUT>"));
             EXPECT_EQ(a.size(), QSize(225, 140));
             EXPECT_EQ(a.pos(), w.main().pos());
             EXPECT_TRUE(a.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            EXPECT_EQ(a.Label1->text(), "Tunelet");
-            EXPECT_EQ(a.Label4->text(), "Version 1.5");
-            EXPECT_EQ(a.Label2->text(), "ご意見･ご感想をこちらまでお願いします");
+            EXPECT_EQ(a.Label1->text(), QStringLiteral("Tunelet"));
+            EXPECT_EQ(a.Label4->text(), QStringLiteral("Version 1.5"));
+            EXPECT_EQ(a.Label2->text(), QStringLiteral("ご意見･ご感想をこちらまでお願いします"));
             EXPECT_FALSE(a.Label3->text().isEmpty());
             EXPECT_FALSE(a.Label5->text().isEmpty());
             EXPECT_FALSE(a.Image1->pixmap().isNull());
@@ -390,8 +390,8 @@ TEST(SetupWindow, EverySettingSurvivesARestart) {
     EXPECT_EQ(m.autoFind(), 1);
     EXPECT_EQ(m.autoPlay(), 1);
     EXPECT_EQ(m.front(), 1);
-    EXPECT_EQ(second.panel(1), "C");
-    EXPECT_EQ(second.panel(2), "R");
+    EXPECT_EQ(second.panel(1), QStringLiteral("C"));
+    EXPECT_EQ(second.panel(2), QStringLiteral("R"));
     inSetup(second, [](TfrmSetup& s) {
         EXPECT_EQ(s.fileTypeIndex(), 2);
         for (QCheckBox* box : {s.ckbContinue, s.ckbAllRepeat, s.ckbRepeat, s.chkAutoFind,
