@@ -25,10 +25,11 @@ class AudioBackend {
     AudioBackend& operator=(const AudioBackend&) = delete;
 
     // The sequencer playing the open MIDI file on a synth of its own at rateHz, using what
-    // prepareMidi() read of the same file; throws tunelet::Error (no SoundFont, not playable, a
+    // prepareMidi() read of the same file, a loop the file marks played `loops` times before it
+    // fades out (0: straight through); throws tunelet::Error (no SoundFont, not playable, a
     // SoundFont that has not loaded within a file's patience...). The synth is made ready for it
     // in the background once the audio thread has taken the device.
-    virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) = 0;
+    virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz, int loops) = 0;
     // The wave device reading the open file; throws tunelet::Error when it cannot be decoded.
     virtual std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) = 0;
     // The sound card, through SDL.

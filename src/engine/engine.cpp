@@ -97,7 +97,7 @@ std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
         outputLimiter_.store(limiter_.get(), std::memory_order_release);
     }
     if (file.isMidi()) {
-        return backend.openMidi(file, rateHz);
+        return backend.openMidi(file, rateHz, loops_);
     }
     return backend.openWave(file.takeDescriptor(), rateHz);
 }

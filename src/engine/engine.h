@@ -46,6 +46,8 @@ class Engine final : public AudioSource {
     Engine& operator=(const Engine&) = delete;
 
     void open(const QByteArray& path);
+    // How many times a MIDI file's loop plays from the next open on (0: straight through).
+    void setLoops(int loops) { loops_ = loops; }
     // Closes the open file; returns true when that cut a play short, without posting its notice.
     bool close();
     [[nodiscard]] bool isOpen() const { return current_ != nullptr; }
@@ -115,6 +117,7 @@ class Engine final : public AudioSource {
     std::uint64_t playCount_ = 0;
     std::unique_ptr<Limiter> limiter_;           // made for the output's rate once it has one
     std::optional<QByteArray> chosenSoundFont_;  // not yet told to the module
+    int loops_ = 0;
 
     std::mutex mailboxMutex_;
     Desired mailbox_;

@@ -1,5 +1,6 @@
 #include "engine/midifile.h"
 
+#include "engine/loopmarks.h"
 #include "engine/messages.h"
 #include "engine/tempomap.h"
 #include "platform/error.h"
@@ -13,8 +14,6 @@ namespace {
 
 // Beyond this a delta sum is garbage, not music; it also keeps tick sums far from overflow.
 constexpr std::int64_t kMaxTicks = std::int64_t{1} << 40;
-// Files claiming to last longer than a day are corrupt; this also keeps milliseconds in an int.
-constexpr double kMaxLengthMs = 24.0 * 60 * 60 * 1000;
 constexpr int kMaxVlqBytes = 4;
 constexpr int kChunkHeaderBytes = 8;
 constexpr int kMthdMinBytes = 6;
@@ -149,7 +148,7 @@ std::optional<MidiEvent> classifySysex(const std::uint8_t* d, std::uint32_t leng
 
 // Appends the track's events to out and returns the tick of its last event.
 std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>& out,
-                        std::vector<QByteArray>& sysex) {
+                        std::vector<QByteArray>& sysex, LoopMarks& loopMarks) {
     std::int64_t tick = 0;
     std::int64_t lastTick = 0;
     std::uint8_t runningStatus = 0;
@@ -176,6 +175,10 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
             lastTick = tick;
             if (lead == kMeta && metaType == kMetaEndOfTrack) {
                 break;
+            }
+            if (lead == kMeta) {
+                loopMarks.takeMeta(tick, metaType,
+                                   QByteArrayView(reader.here(), static_cast<qsizetype>(*length)));
             }
             if (lead == kMeta && metaType == kMetaTempo && *length >= 3) {
                 // Zero microseconds per quarter would put the rest of the song on one instant:
@@ -212,6 +215,9 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
         const std::uint8_t data1 = data();
         const std::uint8_t data2 = dataBytes == 2 ? data() : 0;
         out.push_back({tick, {0.0, status, data1, data2}});
+        if ((status & 0xF0) == 0xB0) {
+            loopMarks.takeController(tick, data1);
+        }
         lastTick = tick;
     }
     return lastTick;
@@ -258,6 +264,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     }
 
     MidiFile file;
+    LoopMarks loopMarks;
     std::vector<RawEvent> raw;
     std::vector<std::int64_t> trackEnds;
     qsizetype pos = kChunkHeaderBytes + headerLength;
@@ -266,8 +273,8 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
         const qsizetype length =
             std::min<qsizetype>(bigEndian(header + 4, 4), bytes.size() - pos - kChunkHeaderBytes);
         if (QByteArray::fromRawData(header, 4) == "MTrk") {
-            trackEnds.push_back(
-                parseTrack(Reader(header + kChunkHeaderBytes, length), tempoMap, raw, file.sysex_));
+            trackEnds.push_back(parseTrack(Reader(header + kChunkHeaderBytes, length), tempoMap,
+                                           raw, file.sysex_, loopMarks));
         }
         pos += kChunkHeaderBytes + length;
     }
@@ -289,6 +296,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     if (file.lengthMs_ > kMaxLengthMs) {
         notPlayable();
     }
+    file.loop_ = loopMarks.span(tempoMap, file.lengthMs_);
     return file;
 }
 

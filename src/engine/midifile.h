@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/loopmarks.h"
+
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tunelet::media {
@@ -32,6 +35,9 @@ struct MidiEvent {
 class MidiFile {
   public:
     static constexpr std::uint8_t kSysexStatus = 0xF0;
+    // Files claiming to last longer than a day are corrupt; this also keeps milliseconds in an
+    // int. A song's loops stay within it too.
+    static constexpr double kMaxLengthMs = 24.0 * 60 * 60 * 1000;
 
     // Throws tunelet::Error when the bytes hold no timeable SMF with at least one track.
     static MidiFile parse(const QByteArray& bytes);
@@ -42,11 +48,14 @@ class MidiFile {
     [[nodiscard]] const std::vector<QByteArray>& sysexMessages() const { return sysex_; }
     // Time of the last event of any track, end-of-track meta events included.
     [[nodiscard]] double lengthMs() const { return lengthMs_; }
+    // The loop its marks make, if any (see LoopMarks).
+    [[nodiscard]] const std::optional<LoopSpan>& loop() const { return loop_; }
 
   private:
     std::vector<MidiEvent> events_;
     std::vector<QByteArray> sysex_;
     double lengthMs_ = 0.0;
+    std::optional<LoopSpan> loop_;
 };
 
 }  // namespace tunelet::media

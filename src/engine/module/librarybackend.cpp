@@ -9,8 +9,8 @@
 
 namespace tunelet::media {
 
-std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz) {
-    return SoundFontCache::instance().service(rateHz)->open(file);
+std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz, int loops) {
+    return SoundFontCache::instance().service(rateHz)->open(file, loops);
 }
 
 std::unique_ptr<Device> LibraryBackend::openWave(platform::FileDescriptor file, int rateHz) {

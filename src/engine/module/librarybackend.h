@@ -10,7 +10,7 @@ class LibraryBackend final : public AudioBackend {
   public:
     LibraryBackend() = default;
 
-    std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) override;
+    std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz, int loops) override;
     std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) override;
     std::unique_ptr<AudioOutput> makeSystemOutput() override;
     void preloadSoundFont(int rateHz) override;

@@ -116,11 +116,11 @@ std::shared_ptr<const MidiScore> SynthService::Shared::scoreOf(const MediaFile& 
     return std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), *font);
 }
 
-std::unique_ptr<Device> SynthService::open(MediaFile& file) {
+std::unique_ptr<Device> SynthService::open(MediaFile& file, int loops) {
     (void)loadedFont();
     const std::shared_ptr<const MidiScore> score = shared_->scoreOf(file);
     auto link = std::make_shared<MidiLink>(score);
-    auto device = std::make_unique<MidiDevice>(shared_from_this(), link);
+    auto device = std::make_unique<MidiDevice>(shared_from_this(), link, loops);
     {
         const std::lock_guard lock(shared_->mutex);
         if (shared_->deviceJob) {

@@ -48,8 +48,9 @@ class SynthService : public std::enable_shared_from_this<SynthService> {
     // tunelet::Error when it cannot be used or has not answered by then (a later call waits
     // again, or tries again after a failure).
     const LoadedSoundFont& loadedFont();
-    // The device for an open MIDI file; throws tunelet::Error (no SoundFont, not playable).
-    std::unique_ptr<Device> open(MediaFile& file);
+    // The device for an open MIDI file, playing a loop it marks `loops` times (see MidiDevice);
+    // throws tunelet::Error (no SoundFont, not playable).
+    std::unique_ptr<Device> open(MediaFile& file, int loops);
     // Reads, parses and, while no MIDI file holds the SoundFont, pins the file at path. Never
     // throws.
     void prepare(const QByteArray& path);
