@@ -4,6 +4,10 @@
 
 namespace tunelet::media {
 
+// How long a device rings out after an end or a stop at most: long enough for a release and
+// the reverb's tail, short enough to idle cheaply after.
+inline constexpr int kRingOutMs = 3000;
+
 // One opened file, rendered as float stereo at the output's rate. Frames count from the start of
 // the file. lengthMs() and endFrame() never change and may be read from any thread; everything
 // else is called by the engine on the audio thread, from attach() to leave().
@@ -25,7 +29,8 @@ class Device {
     // Writes frameCount frames (never asked past endFrame()) and returns how many of them moved
     // through the file: fewer when what it plays from is not there yet (the rest is silence).
     virtual int render(float* interleavedStereo, int frameCount) = 0;
-    // Renders while not playing: what still rings after an end or a stop, then silence.
+    // Renders while not playing: what still rings after an end or a stop (kRingOutMs at most),
+    // then silence.
     virtual void renderIdle(float* interleavedStereo, int frameCount) = 0;
     // A stop: notes are released and left to ring out, the position stays.
     virtual void release() = 0;

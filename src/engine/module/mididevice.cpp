@@ -11,8 +11,8 @@ namespace tunelet::media {
 
 namespace {
 constexpr double kMsPerSecond = 1000.0;
-// Long enough for a release and most of the reverb tail, short enough to idle cheaply after.
-constexpr int kRingOutMs = 2000;
+// The last of a ring-out is faded out, so that what still sounds then ends without a click.
+constexpr int kRingCloseMs = 250;
 constexpr int kSustain = 64;
 constexpr int kSostenuto = 66;
 constexpr int kMaxVolume = 16383;
@@ -231,6 +231,19 @@ void MidiDevice::wrap() {
     passEnd_ = plan_.place(cursor_).passEnd;
 }
 
+void MidiDevice::closeRing(float* out, int frameCount) const {
+    const std::int64_t closing = std::llround(kRingCloseMs * score_.sampleRateHz() / kMsPerSecond);
+    for (int i = 0; i < frameCount; ++i) {
+        const std::int64_t left = ringFramesLeft_ - i;
+        if (left < closing) {
+            const auto gain =
+                static_cast<float>(static_cast<double>(left) / static_cast<double>(closing));
+            out[2 * i] *= gain;
+            out[2 * i + 1] *= gain;
+        }
+    }
+}
+
 void MidiDevice::fade(float* out, int frameCount, bool moving) const {
     if (!plan_.loops() || cursor_ + (moving ? frameCount : 0) <= plan_.fadeStartFrame()) {
         return;
@@ -319,6 +332,7 @@ void MidiDevice::renderIdle(float* out, int frameCount) {
         const int ring = static_cast<int>(std::min<std::int64_t>(remaining, ringFramesLeft_));
         write(out + 2 * written, ring);
         fade(out + 2 * written, ring, false);
+        closeRing(out + 2 * written, ring);
         written += ring;
         ringFramesLeft_ -= ring;
         if (ring > 0 && ringFramesLeft_ == 0) {

@@ -77,6 +77,8 @@ class MidiDevice final : public Device {
     void wrap();
     // The fade at the play frames from cursor_ on (moving) or held where the play is.
     void fade(float* out, int frameCount, bool moving) const;
+    // The end of a ring-out, of which ringFramesLeft_ are left, faded to silence.
+    void closeRing(float* out, int frameCount) const;
     [[nodiscard]] std::size_t firstAtOrAfter(std::int64_t frame) const;
     [[nodiscard]] bool chasing() const { return next_ < chaseEnd_; }
 
