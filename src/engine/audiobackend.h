@@ -14,6 +14,10 @@ namespace tunelet::media {
 class AudioOutput;
 class Device;
 class MediaFile;
+class OfflineDevices;
+class SoundWriter;
+enum class SoundFormat;
+struct SongTags;
 
 // Everything that needs the audio libraries (FluidSynth, libsndfile, SDL). It lives in a module
 // of its own that is loaded at the first use, so that starting the program does not pay for those
@@ -48,6 +52,15 @@ class AudioBackend {
     // Reads and parses the MIDI file at path on a background thread and, while no MIDI file
     // plays, loads the presets it uses. Never throws; does nothing for other files.
     virtual void prepareMidi(const QByteArray& path, int rateHz) = 0;
+    // Devices for rendering files away from the play (an export), MIDI files on the SoundFont at
+    // soundFontPath (empty: TUNELET_SOUNDFONT, else the system's), loaded for them alone when
+    // first needed.
+    virtual std::unique_ptr<OfflineDevices> makeOfflineDevices(const QByteArray& soundFontPath,
+                                                               int rateHz) = 0;
+    // A writer of the format into the file open for writing at fd, which stays the caller's;
+    // throws tunelet::Error with the library's reason when the file cannot be begun.
+    virtual std::unique_ptr<SoundWriter> makeSoundWriter(int fd, SoundFormat format, int rateHz,
+                                                         const SongTags& tags) = 0;
 
   protected:
     AudioBackend() = default;

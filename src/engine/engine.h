@@ -22,7 +22,7 @@ namespace tunelet::media {
 class AudioBackend;
 class AudioOutput;
 class Device;
-class Limiter;
+class FinalMix;
 
 // The state machine behind MediaPlayer: which device is open, whether it plays, and where.
 //
@@ -97,7 +97,7 @@ class Engine final : public AudioSource {
     // Audio thread's side.
     void takeCommands();
     void renderTaken(float* out, int frameCount);
-    // The limiter, then whether the output has fallen idle.
+    // The final mix, then whether the output has fallen idle.
     void finish(float* out, int frameCount);
 
     // Starts (or restarts) the output; false when no device can be had.
@@ -115,7 +115,7 @@ class Engine final : public AudioSource {
     std::optional<std::int64_t> heldFrame_;  // what position() reads until heldUntilSeq_ is taken
     std::uint64_t heldUntilSeq_ = kNever;
     std::uint64_t playCount_ = 0;
-    std::unique_ptr<Limiter> limiter_;           // made for the output's rate once it has one
+    std::unique_ptr<FinalMix> mix_;              // made for the output's rate once it has one
     std::optional<QByteArray> chosenSoundFont_;  // not yet told to the module
     int loops_ = 0;
 
@@ -133,7 +133,7 @@ class Engine final : public AudioSource {
     std::atomic<std::uint64_t> takenSeq_ = 0;
     std::atomic<std::int64_t> publishedFrame_ = 0;
     std::atomic<std::uint64_t> activePlay_ = 0;
-    std::atomic<Limiter*> outputLimiter_ = nullptr;
+    std::atomic<FinalMix*> outputMix_ = nullptr;
     std::atomic<std::uint64_t> idleSeq_ = kNever;  // the last command taken before falling idle
 
     // The audio thread's: how long everything it rendered has been silence while not playing,

@@ -1,6 +1,8 @@
 #include "engine/module/librarybackend.h"
 
+#include "engine/module/libraryofflinedevices.h"
 #include "engine/module/sdlaudiooutput.h"
+#include "engine/module/soundfilewriter.h"
 #include "engine/module/soundfontcache.h"
 #include "engine/module/synthservice.h"
 #include "engine/module/wavedevice.h"
@@ -35,6 +37,16 @@ void LibraryBackend::changeSoundFont(const QByteArray& path, int rateHz, SoundFo
 
 void LibraryBackend::prepareMidi(const QByteArray& path, int rateHz) {
     SoundFontCache::instance().service(rateHz)->prepare(path);
+}
+
+std::unique_ptr<OfflineDevices> LibraryBackend::makeOfflineDevices(const QByteArray& soundFontPath,
+                                                                   int rateHz) {
+    return std::make_unique<LibraryOfflineDevices>(soundFontPath, rateHz);
+}
+
+std::unique_ptr<SoundWriter> LibraryBackend::makeSoundWriter(int fd, SoundFormat format, int rateHz,
+                                                             const SongTags& tags) {
+    return std::make_unique<SoundFileWriter>(fd, format, rateHz, tags);
 }
 
 }  // namespace tunelet::media

@@ -17,6 +17,10 @@ class LibraryBackend final : public AudioBackend {
     void chooseSoundFont(const QByteArray& path) override;
     void changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) override;
     void prepareMidi(const QByteArray& path, int rateHz) override;
+    std::unique_ptr<OfflineDevices> makeOfflineDevices(const QByteArray& soundFontPath,
+                                                       int rateHz) override;
+    std::unique_ptr<SoundWriter> makeSoundWriter(int fd, SoundFormat format, int rateHz,
+                                                 const SongTags& tags) override;
 };
 
 }  // namespace tunelet::media
