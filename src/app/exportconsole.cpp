@@ -67,7 +67,8 @@ QString ExportConsole::bar(const Entry& entry, double fraction) const {
     const QString tail =
         QStringLiteral(" [%1] %2%").arg(cells).arg(std::lround(fraction * kPercent), 3);
     const int room = std::max(1, columns_ - static_cast<int>(tail.size()) - 1);
-    return fitted(entry.source, room) + tail;
+    // The file's own name: its folder is told once it has ended.
+    return fitted(entry.source.mid(entry.source.lastIndexOf(QLatin1Char('/')) + 1), room) + tail;
 }
 
 void ExportConsole::show(const std::vector<media::ExportRun::Status>& statuses) {

@@ -48,12 +48,13 @@ std::int64_t soundingFrames(const std::vector<float>& stereo) {
 
 bool exportSong(AudioBackend& backend, OfflineDevices& devices, const ExportJob& job, int loops,
                 ExportProgress& progress) {
-    MediaFile file = MediaFile::openAnswering(job.source);
-    const std::unique_ptr<Device> device = devices.open(file, loops);
+    // The target first: a file in its way fails the export whatever the source holds.
     platform::NewFile out(job.target);
     if (!out.valid()) {
         failTarget(job.target, out.error());
     }
+    MediaFile file = MediaFile::openAnswering(job.source);
+    const std::unique_ptr<Device> device = devices.open(file, loops);
     const int rateHz = devices.sampleRateHz();
     std::unique_ptr<SoundWriter> writer;
     try {
