@@ -46,6 +46,27 @@ int terminalColumns() {
     return kDefaultColumns;
 }
 
+// The files that take longest first, so that the last to end do not keep one thread busy while
+// the others idle: MIDI files (slow to render) before the rest, the larger before the smaller.
+std::vector<std::size_t> longestFirst(const QList<QByteArray>& files) {
+    std::vector<std::pair<std::pair<bool, std::uintmax_t>, std::size_t>> keyed;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(files[i].toStdString(), error);
+        const QByteArray name = files[i].toLower();
+        const bool midi = name.endsWith(".mid") || name.endsWith(".midi") ||
+                          name.endsWith(".kar") || name.endsWith(".rmi");
+        keyed.push_back({{midi, error ? 0 : size}, static_cast<std::size_t>(i)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::size_t> order;
+    for (const auto& entry : keyed) {
+        order.push_back(entry.second);
+    }
+    return order;
+}
+
 int storedLoops(platform::IniFile& ini) {
     try {
         return std::max(
@@ -109,9 +130,25 @@ int runExport(const CommandLine& commandLine) {
         jobOf.push_back(std::string::npos);
         refused.push_back(status);
     }
+    // Run in the order that ends soonest; told as each ends.
+    std::vector<media::ExportJob> ordered;
+    std::vector<std::size_t> place(jobs.size());
+    QList<QByteArray> sources;
+    for (const media::ExportJob& job : jobs) {
+        sources << job.source;
+    }
+    for (const std::size_t job : longestFirst(sources)) {
+        place[job] = ordered.size();
+        ordered.push_back(jobs[job]);
+    }
+    for (std::size_t& job : jobOf) {
+        if (job != std::string::npos) {
+            job = place[job];
+        }
+    }
 
     ExportConsole console(std::move(entries), ::isatty(STDOUT_FILENO) == 1, terminalColumns());
-    media::ExportRun run(std::move(jobs), options);
+    media::ExportRun run(std::move(ordered), options);
     const auto statuses = [&] {
         std::vector<media::ExportRun::Status> now = refused;
         for (std::size_t i = 0; i < now.size(); ++i) {
