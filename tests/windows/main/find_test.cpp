@@ -1,3 +1,4 @@
+#include "platform/fileops.h"
 #include "search/dirsearch.h"
 #include "support/media_fixtures.h"
 #include "support/testmounts.h"
@@ -221,9 +222,7 @@ TEST(FindCommand, WalksTheRootThenEachFolderBeforeItsSubfolders) {
     EXPECT_EQ(testing::directoriesOf(list), expected);
     // Each entry remembers the very file it was listed for, for a later delete or rename.
     for (int i = 0; i < list.count(); ++i) {
-        struct stat st {};
-        ASSERT_EQ(::lstat(list.FullPath(i).constData(), &st), 0);
-        EXPECT_EQ(list.Read(i).identity, (platform::FileIdentity{st.st_dev, st.st_ino}));
+        EXPECT_EQ(list.Read(i).identity, platform::IdentityOf(list.FullPath(i)));
     }
 }
 
