@@ -1,5 +1,6 @@
 // The player on a private session bus, driven and read the way the desktop does it: over the
 // bus, from a connection of its own.
+#include "appid.h"
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisservice.h"
 #include "support/media_fixtures.h"
@@ -115,6 +116,11 @@ class Client {
     QString service_;
 };
 
+// The id of the track the player started the nth time in this run.
+QString trackPath(int start) {
+    return QString::fromLatin1(kAppObjectPath) + QStringLiteral("/track/") + QString::number(start);
+}
+
 bool waitFor(QSignalSpy& spy, qsizetype count) {
     while (spy.count() < count) {
         if (!spy.wait(kSignalWaitMs)) {
@@ -147,7 +153,7 @@ class Mpris : public testing::WindowTest {
 TEST_F(Mpris, SaysWhoItIsAndTakesAnInstanceNameWhenItsOwnIsTaken) {
     EXPECT_EQ(service->serviceName(), QStringLiteral("org.mpris.MediaPlayer2.tunelet"));
     EXPECT_EQ(client->get(kRoot, "Identity"), QStringLiteral("Tunelet"));
-    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), QStringLiteral("io.github.tunelet.Tunelet"));
+    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), QString::fromLatin1(kAppId));
     EXPECT_EQ(client->get(kRoot, "CanQuit"), true);
     EXPECT_EQ(client->get(kRoot, "CanRaise"), true);
     EXPECT_EQ(client->get(kRoot, "HasTrackList"), false);
@@ -193,7 +199,7 @@ TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
     EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString(),
               QStringLiteral("file://") + QString::fromLatin1(folder.toPercentEncoding("/")) +
                   QStringLiteral("/%83e%83X%83g.wav"));
-    EXPECT_EQ(client->trackId(), QStringLiteral("/io/github/tunelet/Tunelet/track/1"));
+    EXPECT_EQ(client->trackId(), trackPath(1));
     advance(250);
     EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
 
@@ -240,9 +246,7 @@ TEST_F(Mpris, NextAndPreviousFollowTheEnabledStates) {
         client->command(QString::fromLatin1(s.call));
         EXPECT_EQ(client->title(), QString::fromUtf8(s.title));
         EXPECT_EQ(client->trackId(),
-                  s.start == 0
-                      ? QString::fromLatin1(MprisPlayer::kNoTrack)
-                      : QStringLiteral("/io/github/tunelet/Tunelet/track/%1").arg(s.start));
+                  s.start == 0 ? QString::fromLatin1(MprisPlayer::kNoTrack) : trackPath(s.start));
         EXPECT_EQ(client->player("CanGoNext"), s.canNext);
         EXPECT_EQ(client->player("CanGoPrevious"), s.canPrevious);
         EXPECT_EQ(client->player("PlaybackStatus"),
@@ -264,7 +268,7 @@ TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
         QVariantList args;
         int barMs;  // where the bar stands afterwards
     };
-    const QDBusObjectPath stale(QStringLiteral("/io/github/tunelet/Tunelet/track/99"));
+    const QDBusObjectPath stale(trackPath(99));
     const qlonglong huge = std::numeric_limits<qlonglong>::max();
     const Step steps[] = {
         {"set",
