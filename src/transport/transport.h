@@ -82,8 +82,6 @@ class Transport : public QObject {
     void quit();
     void setEnding(std::function<void()> ending) { ending_ = std::move(ending); }
 
-    [[nodiscard]] const CallQueue& calls() const { return calls_; }
-
   signals:
     void statusChanged();
     void trackChanged();
