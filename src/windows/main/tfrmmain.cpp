@@ -404,7 +404,7 @@ void TfrmMain::connectHandlers() {
         {&Transport::exitRequested, &TfrmMain::cmdExitClick},
     };
     for (const auto& [request, handler] : requests) {
-        connect(&transport_, request, this, [this, handler] { run(handler); });
+        connect(&transport_, request, this, [this, command = handler] { run(command); });
     }
     connect(&transport_, &Transport::positionRequested, this, &TfrmMain::movePositionBar);
     connect(&transport_, &Transport::filesRequested, this,
