@@ -9,7 +9,7 @@
 #include "platform/settingsplace.h"
 #include "platform/strtoint.h"
 #include "platform/text.h"
-#include "windows/main/tfrmmain.h"
+#include "windows/main/setupkeys.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -67,23 +67,17 @@ std::vector<std::size_t> longestFirst(const QList<QByteArray>& files) {
     return order;
 }
 
-int storedLoops(platform::IniFile& ini) {
-    try {
-        return std::max(
-            0, platform::StrToInt(ini.ReadString(TfrmMain::kSetupSection, "LOOPS", QByteArray())));
-    } catch (const Error&) {
-        return 0;
-    }
-}
 }  // namespace
 
 int runExport(const CommandLine& commandLine) {
     platform::IniFile ini(platform::setupIniPath(platform::currentSettingsPlaces()));
+    const auto read = [&ini](const char* key) {
+        return ini.ReadString(setupkeys::kSection, key, QByteArray());
+    };
     media::ExportRun::Options options;
-    options.soundFont =
-        media::soundFontInForce(commandLine.soundFont, qgetenv(media::kSoundFontVariable),
-                                ini.ReadString(TfrmMain::kSetupSection, "SOUNDFONT", QByteArray()));
-    options.loops = storedLoops(ini);
+    options.soundFont = media::soundFontInForce(
+        commandLine.soundFont, qgetenv(media::kSoundFontVariable), read(setupkeys::kSoundFont));
+    options.loops = platform::StrToIntDef(read(setupkeys::kLoops), 0);
     options.threads = commandLine.jobs > 0
                           ? commandLine.jobs
                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,

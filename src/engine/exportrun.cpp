@@ -10,7 +10,14 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tunelet::media {
+
+namespace {
+constexpr int kBackgroundNiceness = 10;
+}  // namespace
 
 struct ExportRun::Shared {
     Shared(std::vector<ExportJob> exportJobs, Options runOptions)
@@ -40,6 +47,10 @@ void ExportRun::Shared::settle(std::size_t job, State state, const QString& erro
 }
 
 void ExportRun::Shared::work() {
+    if (options.lowPriority) {
+        // Linux gives each thread a niceness of its own.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNiceness);
+    }
     {
         std::unique_ptr<OfflineDevices> devices;
         for (std::size_t job = next++; job < jobs.size(); job = next++) {

@@ -30,6 +30,7 @@ class ExportRun {
         QByteArray soundFont;  // as AudioBackend::makeOfflineDevices() takes it
         int loops = 0;
         int threads = 1;
+        bool lowPriority = false;  // below the program's other threads, as a background job
     };
 
     ExportRun(std::vector<ExportJob> jobs, const Options& options);

@@ -42,14 +42,14 @@ Plays MIDI and WAV files. Files named after the options are added to the
 song list, and the first of them plays. When Tunelet is already running,
 the files go to it.
 With --export, each file is written into the folder as it sounds when
-played, without a window (named as the file, with the format's extension;
+played, without a window (named as the file, with the format&apos;s extension;
 a file whose name is taken already is not written).
 
 Options:
   --soundfont FILE      play MIDI through this SoundFont for this run
   --export FOLDER       do not play the files: write them into this folder
   --format FORMAT       the format to write: flac (the default), wav, ogg
-  --jobs NUMBER         how many files to write at once (default: the CPU's cores)
+  --jobs NUMBER         how many files to write at once (default: the CPU&apos;s cores)
   -h, --help            show this help and end
   --version             show the version and end
   --                    treat everything after this as a file name
@@ -95,6 +95,13 @@ Options:
     </message>
 </context>
 <context>
+    <name>tunelet::ExportWindow</name>
+    <message>
+        <source>%1 を書き出しています…</source>
+        <translation>Exporting %1…</translation>
+    </message>
+</context>
+<context>
     <name>tunelet::TfrmAbout</name>
     <message>
         <source>ご意見･ご感想をこちらまでお願いします</source>
@@ -111,6 +118,10 @@ Options:
 </context>
 <context>
     <name>tunelet::TfrmMain</name>
+    <message>
+        <source>見つけることが出来ませんでした</source>
+        <translation>No files were found</translation>
+    </message>
     <message>
         <source>ﾌｧｲﾙの名前</source>
         <translation>File name</translation>
@@ -300,10 +311,6 @@ Options:
         <translation> files found.</translation>
     </message>
     <message>
-        <source>見つけることが出来ませんでした</source>
-        <translation>No files were found</translation>
-    </message>
-    <message>
         <source>C</source>
         <comment>status panel: continuous play</comment>
         <translation>C</translation>
@@ -339,6 +346,27 @@ Songs play with it from the next one on.</translation>
     <message>
         <source>音源の変更</source>
         <translation>Change SoundFont</translation>
+    </message>
+    <message>
+        <source>ループ再生 (&amp;O)</source>
+        <translation>Play l&amp;oops</translation>
+    </message>
+    <message>
+        <source>この曲を書き出す (&amp;W)…</source>
+        <translation>&amp;Export this song…</translation>
+    </message>
+    <message>
+        <source>FLAC ﾌｧｲﾙ (*.flac)|*.flac|WAV ﾌｧｲﾙ (*.wav)|*.wav|Ogg Vorbis ﾌｧｲﾙ (*.ogg)|*.ogg</source>
+        <extracomment>Pairs of a name shown and its patterns (parted by &quot;;&quot;), all parted by &quot;|&quot;.</extracomment>
+        <translation>FLAC files (*.flac)|*.flac|WAV files (*.wav)|*.wav|Ogg Vorbis files (*.ogg)|*.ogg</translation>
+    </message>
+    <message>
+        <source> には書き出せません。名前の終わりを .flac、.wav、.ogg のどれかにしてください。</source>
+        <translation> cannot be written. End the name with .flac, .wav or .ogg.</translation>
+    </message>
+    <message>
+        <source> を書き出しました。</source>
+        <translation> has been written.</translation>
     </message>
 </context>
 <context>

@@ -16,5 +16,6 @@ inline constexpr auto kAutoFind = "FAUTO";
 inline constexpr auto kAutoPlay = "PAUTO";
 inline constexpr auto kFront = "FRONT";  // stay on top
 inline constexpr auto kSoundFont = "SOUNDFONT";
+inline constexpr auto kLoops = "LOOPS";  // how many times a MIDI file's loop plays
 
 }  // namespace tunelet::setupkeys

@@ -303,9 +303,11 @@ void TfrmMain::buildPopupMenu() {
     cmdContinue = item(tr("連続再生 (&N)"), true);
     cmdAllRepeat = item(tr("全曲ﾘﾋﾟｰﾄ再生 (&A)"), true);
     cmdRepeat = item(tr("一曲ﾘﾋﾟｰﾄ再生 (&R)"), true);
+    cmdLoops = item(tr("ループ再生 (&O)"), true);
     N3 = PopupMenu1->addSeparator();
     cmdChangeName = item(tr("この曲の名を変更 (&F)"), false);
     cmdDelete = item(tr("この曲を削除する (&D)"), false);
+    cmdExport = item(tr("この曲を書き出す (&W)…"), false);
     N1 = PopupMenu1->addSeparator();
     cmdSetup2 = item(tr("設定 (&S)"), false);
     cmdVolume = item(tr("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
@@ -313,6 +315,7 @@ void TfrmMain::buildPopupMenu() {
     cmdExit2 = item(tr("終了 (&E)"), false);
     cmdChangeName->setEnabled(false);
     cmdDelete->setEnabled(false);
+    cmdExport->setEnabled(false);
 }
 
 void TfrmMain::nameControls() {
@@ -339,9 +342,11 @@ void TfrmMain::nameControls() {
         {cmdContinue, "cmdContinue"},
         {cmdAllRepeat, "cmdAllRepeat"},
         {cmdRepeat, "cmdRepeat"},
+        {cmdLoops, "cmdLoops"},
         {N3, "N3"},
         {cmdChangeName, "cmdChangeName"},
         {cmdDelete, "cmdDelete"},
+        {cmdExport, "cmdExport"},
         {N1, "N1"},
         {cmdSetup2, "cmdSetup2"},
         {cmdVolume, "cmdVolume"},
@@ -397,6 +402,8 @@ void TfrmMain::connectHandlers() {
     onTrigger(cmdRepeat, &TfrmMain::cmdRepeatClick);
     onTrigger(cmdChangeName, &TfrmMain::cmdChangeNameClick);
     onTrigger(cmdDelete, &TfrmMain::cmdDeleteClick);
+    onTrigger(cmdLoops, &TfrmMain::cmdLoopsClick);
+    onTrigger(cmdExport, &TfrmMain::cmdExportClick);
     onTrigger(cmdSetup2, &TfrmMain::cmdSetupClick);
     onTrigger(cmdVolume, &TfrmMain::cmdVolumeClick);
     onTrigger(cmdExit2, &TfrmMain::cmdExitClick);

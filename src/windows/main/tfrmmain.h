@@ -166,6 +166,9 @@ class TfrmMain : public QWidget {
     void cmdDeleteClick(QObject* Sender);
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
+    // Ours: a MIDI file's loop played twice, or not at all; the selected track exported.
+    void cmdLoopsClick(QObject* Sender);
+    void cmdExportClick(QObject* Sender);
 
     // The first showing runs FormShow before the native window exists, so that the stored place
     // is taken as the frame's: the window manager's frame is not known until then.
@@ -259,9 +262,11 @@ class TfrmMain : public QWidget {
     QAction* cmdContinue = nullptr;
     QAction* cmdAllRepeat = nullptr;
     QAction* cmdRepeat = nullptr;
+    QAction* cmdLoops = nullptr;
     QAction* N3 = nullptr;
     QAction* cmdChangeName = nullptr;
     QAction* cmdDelete = nullptr;
+    QAction* cmdExport = nullptr;
     QAction* N1 = nullptr;
     QAction* cmdSetup2 = nullptr;
     QAction* cmdVolume = nullptr;
@@ -284,6 +289,7 @@ class TfrmMain : public QWidget {
     std::optional<QList<QByteArray>> startFiles_;
     Track nowTrack_;  // the last track StartTrack opened
     QByteArray soundFont_;
+    int loops_ = 0;  // LOOPS: how many times a MIDI file's loop plays; 0 or less, not at all
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

@@ -2,6 +2,7 @@
 #include "windows/main/tfrmmain.h"
 
 #include "engine/mediaplayer.h"
+#include "engine/soundfontfile.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/strtoint.h"
@@ -65,15 +66,13 @@ void TfrmMain::readSettings() {
         intFront = 0;
         strOpenDir = services_.programDir;
     }
-    // Apart from the keys above, whose fallback it does not share.
-    for (const QByteArray& given :
-         {services_.soundFontOption, services_.soundFontVariable, read(key::kSoundFont)}) {
-        if (!given.isEmpty()) {
-            soundFont_ = given;
-            break;
-        }
-    }
+    // Apart from the keys above, whose fallback they do not share.
+    soundFont_ = media::soundFontInForce(services_.soundFontOption, services_.soundFontVariable,
+                                         read(key::kSoundFont));
     mpPlayer->setSoundFont(soundFont_);
+    loops_ = platform::StrToIntDef(read(key::kLoops), 0);
+    cmdLoops->setChecked(loops_ > 0);
+    mpPlayer->setLoops(loops_);
 }
 
 void TfrmMain::applyStayOnTop() {

@@ -2,6 +2,7 @@
 // control, and opening the Setup window.
 #include "windows/main/tfrmmain.h"
 
+#include "engine/mediaplayer.h"
 #include "windows/common/statusbar.h"
 #include "windows/main/setupkeys.h"
 #include "windows/setup/tfrmsetup.h"
@@ -86,6 +87,17 @@ void TfrmMain::cmdAllRepeatClick(QObject* /*Sender*/) {
     setMode(Mode::AllRepeat, blnAllRepeat == 0 ? 1 : 0);
     showRepeatPanel();
     writeSetting(setupkeys::kAllRepeat, intAllRepeat);
+}
+
+// Twice, the loop its makers meant; any number stored by hand plays as many times, and the item
+// then turns the loop off.
+void TfrmMain::cmdLoopsClick(QObject* /*Sender*/) {
+    constexpr int kTwice = 2;
+    loops_ = loops_ > 0 ? 0 : kTwice;
+    cmdLoops->setChecked(loops_ > 0);
+    // From the next track on: the one playing keeps its length.
+    mpPlayer->setLoops(loops_);
+    writeSetting(setupkeys::kLoops, loops_);
 }
 
 void TfrmMain::cmdVolumeClick(QObject* /*Sender*/) {
