@@ -143,7 +143,7 @@ TEST_F(ExportCommand, TheLoopSettingAndTheSoundFontOfSetupIniCount) {
     testing::writeBytes(dir.filePath(QStringLiteral("setup.ini")),
                         "[SETUP]\r\nLOOPS=2\r\nSOUNDFONT=" + QFile::encodeName(broken) + "\r\n");
     Outcome result = run({QStringLiteral("--export"), QStringLiteral("../out"),
-                      QStringLiteral("loop.mid"), QStringLiteral("tone.wav")});
+                          QStringLiteral("loop.mid"), QStringLiteral("tone.wav")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("tunelet: %1: SoundFont「%2」を使えません")
                                         .arg(music(QStringLiteral("loop.mid")), broken)))
