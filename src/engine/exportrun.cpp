@@ -17,6 +17,7 @@ namespace tunelet::media {
 
 namespace {
 constexpr int kBackgroundNiceness = 10;
+constexpr std::chrono::milliseconds kCancelPatience{1000};
 }  // namespace
 
 struct ExportRun::Shared {
@@ -91,8 +92,9 @@ ExportRun::ExportRun(std::vector<ExportJob> jobs, const Options& options)
 
 ExportRun::~ExportRun() {
     cancel();
-    // Threads that have ended are joined at once; one still in a read that stalls goes on alone.
-    const bool ended = finished();
+    // A cancelled export ends at its next block: it is given that long, so that none is still
+    // at work while the program ends; one in a read that stalls goes on alone.
+    const bool ended = waitFinished(kCancelPatience);
     for (std::thread& thread : threads_) {
         if (ended) {
             thread.join();

@@ -15,9 +15,9 @@ namespace tunelet::media {
 
 // Exports files on threads of the engine's own, each with devices, and so a SoundFont, of its
 // own: the play never waits for an export, nor one export for another. Made, watched and
-// dropped on one thread, which never waits for the exports but in waitFinished(): dropping a run
-// cancels what has not ended, and a thread still busy (a disk that stalls) ends on its own,
-// leaving nothing of its file.
+// dropped on one thread, which waits for the exports only in waitFinished() and, for a second at
+// most, when it drops the run: that cancels what has not ended, and a thread still busy then (a
+// disk that stalls) ends on its own, leaving nothing of its file.
 class ExportRun {
   public:
     enum class State { Waiting, Rendering, Written, Failed, Cancelled };
