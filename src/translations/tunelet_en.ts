@@ -43,6 +43,15 @@ Options:
     </message>
 </context>
 <context>
+    <name>tunelet::FileHandOver</name>
+    <message>
+        <source>実行中の Tunelet が応答しません。次のファイルは開かれませんでした:
+%1</source>
+        <translation>The Tunelet already running does not answer. These files were not opened:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>tunelet::TfrmAbout</name>
     <message>
         <source>ご意見･ご感想をこちらまでお願いします</source>
