@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/filedrop.h"
 #include "app/filehandover.h"
+#include "app/sessionbus.h"
 #include "app/signalrelay.h"
 #include "app/startup.h"
 #include "appid.h"
@@ -187,19 +188,18 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         // Behind the first paint: the drive box is filled, the SoundFont loads, so that the first
         // MIDI play does not wait for it, and the session bus is joined to take the files of
         // later starts and to show the player to the desktop.
-        AfterFirstPaint afterPaint(
-            &frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls, &busCalls, endNow] {
-                frmSetup.fillPendingDrives();
-                frmMain.mpPlayer->preloadSoundFont();
-                handOver.serve();
-                mediaControls = std::make_unique<mpris::MprisService>(
-                    frmMain, QDBusConnection::sessionBus(), &busCalls);
-                mediaControls->setQuit(endNow);
-                mediaControls->setOpenFiles([&frmMain](const QList<QByteArray>& paths) {
-                    frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
-                });
-                mediaControls->start();
+        AfterFirstPaint afterPaint(&frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls,
+                                              &busCalls, endNow] {
+            frmSetup.fillPendingDrives();
+            frmMain.mpPlayer->preloadSoundFont();
+            handOver.serve();
+            mediaControls = std::make_unique<mpris::MprisService>(frmMain, sessionBus(), &busCalls);
+            mediaControls->setQuit(endNow);
+            mediaControls->setOpenFiles([&frmMain](const QList<QByteArray>& paths) {
+                frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
             });
+            mediaControls->start();
+        });
         frmMain.show();
         if (afterShow) {
             afterShow(frmMain);

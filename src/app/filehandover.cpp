@@ -1,4 +1,5 @@
 #include "app/filehandover.h"
+#include "app/sessionbus.h"
 
 #include "windows/main/callqueue.h"
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <climits>
 #include "appid.h"
 
 namespace tunelet {
@@ -55,8 +58,9 @@ bool answersPing(const QDBusConnection& bus, const QString& uniqueName) {
     return bus.call(ping, QDBus::Block, kQuickAnswerMs).type() == QDBusMessage::ReplyMessage;
 }
 
+// A name no file can have is refused before it is listed.
 bool isAbsolutePath(const QByteArray& path) {
-    return path.startsWith('/') && !path.contains('\0');
+    return path.startsWith('/') && path.size() < PATH_MAX && !path.contains('\0');
 }
 
 }  // namespace
@@ -67,7 +71,7 @@ FileHandOver::FileHandOver(Receiver receiver, CallQueue& calls, QObject* parent)
 }
 
 bool FileHandOver::serve() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = sessionBus();
     if (!bus.isConnected() ||
         !bus.registerObject(QString::fromLatin1(kAppObjectPath), QString::fromLatin1(kAppId), this,
                             QDBusConnection::ExportScriptableSlots)) {
@@ -83,7 +87,7 @@ bool FileHandOver::serve() {
 }
 
 FileHandOver::Outcome FileHandOver::handToRunningCopy(const QList<QByteArray>& paths) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = sessionBus();
     if (!bus.isConnected()) {
         return Outcome::NoCopy;
     }
@@ -126,15 +130,16 @@ QString FileHandOver::noAnswerText(const QList<QByteArray>& paths) {
 }
 
 void FileHandOver::Open(const QList<QByteArray>& paths) {
-    for (const QByteArray& path : paths) {
-        if (!isAbsolutePath(path)) {
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Paths must be absolute"));
-            return;
-        }
-    }
     std::size_t bytes = 0;
     for (const QByteArray& path : paths) {
-        bytes += static_cast<std::size_t>(path.size());
+        if (!isAbsolutePath(path)) {
+            sendErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("Paths must be absolute and no longer than a path can be"));
+            return;
+        }
+        // Each name is held as an array of its own, and listed as a track later.
+        bytes += sizeof(QByteArray) + static_cast<std::size_t>(path.size());
     }
     // Answered first: the files may bring up boxes that wait for the user.
     const bool queued = calls_.add(

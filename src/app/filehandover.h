@@ -40,7 +40,7 @@ class FileHandOver : public QObject, protected QDBusContext {
     static QString noAnswerText(const QList<QByteArray>& paths);
 
   public slots:
-    // Absolute paths only: a caller's own folder means nothing here.
+    // Absolute paths only, each shorter than PATH_MAX: a caller's own folder means nothing here.
     Q_SCRIPTABLE void Open(const QList<QByteArray>& paths);
 
   private:

@@ -26,13 +26,14 @@ auto safely(F&& work) noexcept -> std::invoke_result_t<F> {
 
 // Runs a command from the event loop, as a click on the window does, once no box is open and no
 // other command runs: the caller on the bus has its answer at once, and a box that the command
-// opens does not hold up the bus. A call past the queue's limit is dropped.
+// opens does not hold up the bus. A call past the queue's limit is dropped; bytes is what the
+// command holds besides itself.
 template <class F>
-void later(MprisService& service, F&& command) noexcept {
+void later(MprisService& service, F&& command, std::size_t bytes = 0) noexcept {
     safely([&] {
         TfrmMain& window = service.window();
         (void)service.calls().add(
-            [&window, command = std::forward<F>(command)] { command(window); });
+            [&window, command = std::forward<F>(command)] { command(window); }, bytes);
     });
 }
 

@@ -170,7 +170,10 @@ void MprisPlayer::OpenUri(const QString& Uri) {
         if (!open || !path) {
             return;
         }
-        later(service_, [open, path = *path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
+        const auto bytes = static_cast<std::size_t>(path->size());
+        later(
+            service_, [open, path = *path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); },
+            bytes);
     });
 }
 

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -420,6 +422,20 @@ TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
         client->command(QStringLiteral("OpenUri"), {QString::fromLatin1(uri)});
     }
     EXPECT_EQ(handed, (QList<QByteArray>{"/music/\x83\x65\x83\x58\x83\x67.mid", "/music/a b.wav"}));
+
+    // A name as long as a path may be is taken, every byte of it percent-encoded; a longer one,
+    // or a URI longer than any path's, not.
+    handed.clear();
+    const QByteArray longest = '/' + QByteArray(PATH_MAX - 2, 'a');
+    const auto encoded = [](const QByteArray& path) {
+        return QStringLiteral("file://") +
+               QString::fromLatin1(path.toPercentEncoding("/", "abcdefghijklmnopqrstuvwxyz"));
+    };
+    for (const QString& uri : {encoded(longest), encoded(longest + "/b.wav"),
+                               QStringLiteral("file:///") + QString(20000, QLatin1Char('a'))}) {
+        client->command(QStringLiteral("OpenUri"), {uri});
+    }
+    EXPECT_EQ(handed, QList<QByteArray>{longest});
 
     // What the program does with the files fails as a command does: in the error box.
     service->setOpenFiles([](const QList<QByteArray>&) { throw Error(QStringLiteral("gone")); });
