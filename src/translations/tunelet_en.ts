@@ -297,6 +297,16 @@ Songs play with it from the next one on.</translation>
         <source>音源の変更</source>
         <translation>Change SoundFont</translation>
     </message>
+    <message>
+        <source>ほか %1 個のフォルダー</source>
+        <translation>and %1 more folders</translation>
+    </message>
+    <message>
+        <source>次のフォルダーは応答しなかったため、検索されませんでした:
+%1</source>
+        <translation>These folders did not answer and were not searched:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>tunelet::TfrmSetup</name>

@@ -2,11 +2,11 @@
 // quiet): Play gives up after a bound with a message of its own, the window goes on, and nothing
 // holds up the program's end. A small FUSE file system of the test's own serves files whose reads
 // wait until the test lets them go.
-#define FUSE_USE_VERSION 31
 #include "engine/manualclockoutput.h"
 #include "engine/messages.h"
 #include "engine/soundfontfile.h"
 #include "platform/patience.h"
+#include "support/fusemount.h"
 #include "support/media_fixtures.h"
 #include "support/programcopy.h"
 #include "support/sanitizers.h"
@@ -29,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fuse.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -41,7 +39,6 @@
 
 #include <csignal>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,43 +62,12 @@ constexpr off_t kAnsweredBytes = 64 * 1024;
 class StallingFs {
   public:
     explicit StallingFs(const QByteArray& mountPoint, QByteArray partly = {})
-        : mountPoint_(mountPoint), partly_(std::move(partly)) {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0 || ::geteuid() != 0) {
-            return;  // mounting needs root here (no fusermount3 set-uid helper in use)
-        }
-        static fuse_operations ops = makeOps();
-        char arg0[] = "stallfs";
-        char* argv[] = {arg0, nullptr};
-        args_ = FUSE_ARGS_INIT(1, argv);
-        fuse_ = fuse_new(&args_, &ops, sizeof ops, this);
-        if (fuse_ == nullptr) {
-            return;
-        }
-        if (fuse_mount(fuse_, mountPoint_.constData()) != 0) {
-            fuse_destroy(fuse_);
-            fuse_ = nullptr;
-            return;
-        }
-        loop_ = std::thread([this] { fuse_loop_mt(fuse_, 0); });
-    }
-    ~StallingFs() {
-        if (fuse_ != nullptr) {
-            release();
-            // Taken off by the kernel, the mount's connection ends and the loop's threads learn it
-            // from their own reads of the device, and end the loop; only then may the library
-            // close that device, which they would otherwise still be reading.
-            ::umount2(mountPoint_.constData(), MNT_DETACH);
-            loop_.join();
-            fuse_unmount(fuse_);  // off the tree already: it closes the device
-            fuse_destroy(fuse_);
-        }
-        // The library replaces the arguments with copies of its own while it parses them.
-        fuse_opt_free_args(&args_);
-    }
+        : partly_(std::move(partly)), mount_(mountPoint, ops(), this) {}
+    ~StallingFs() { release(); }
     StallingFs(const StallingFs&) = delete;
     StallingFs& operator=(const StallingFs&) = delete;
 
-    [[nodiscard]] bool available() const { return fuse_ != nullptr; }
+    [[nodiscard]] bool available() const { return mount_.available(); }
     // Reads asked for so far, answered or not.
     [[nodiscard]] int reads() const { return reads_.load(); }
     void release() {
@@ -112,9 +78,13 @@ class StallingFs {
 
   private:
     static StallingFs& self() {
-        return *static_cast<StallingFs*>(fuse_get_context()->private_data);
+        return *static_cast<StallingFs*>(testing::FuseMount::privateData());
     }
 
+    static const fuse_operations& ops() {
+        static const fuse_operations made = makeOps();
+        return made;
+    }
     static fuse_operations makeOps() {
         fuse_operations ops{};
         ops.getattr = [](const char* path, struct stat* st, fuse_file_info*) -> int {
@@ -170,15 +140,12 @@ class StallingFs {
         return ops;
     }
 
-    QByteArray mountPoint_;
     const QByteArray partly_;
-    fuse_args args_{};
-    fuse* fuse_ = nullptr;
-    std::thread loop_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = false;
     std::atomic<int> reads_ = 0;
+    testing::FuseMount mount_;  // last: its threads use the members above
 };
 
 // Descriptors of this process open on files under folder.
