@@ -211,6 +211,25 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
     expectEndedWithoutDeleting();
 }
 
+// A bus that no longer answers (its daemon frozen) holds up no end: nothing on the way out waits
+// for it.
+TEST_F(Outside, ALogoutEndsTheProgramWhenTheBusDoesNotAnswer) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("frozen"));
+    start(bus.address());
+    ASSERT_TRUE(eventually([&] { return owned(test, kMpris); }));
+    const auto daemon = static_cast<pid_t>(bus.processId());
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    expectEndedWithoutDeleting();
+    EXPECT_LE(sinceSignal.elapsed(), 1000);
+    ASSERT_EQ(::kill(daemon, SIGCONT), 0);
+}
+
 TEST_F(Outside, LargeHandOversBehindABoxAreHeldWithinTheQueuesBudget) {
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
