@@ -5,7 +5,7 @@
 //
 // Usage: scan_bench ROOT [--uncached | --helpers N]
 //   --uncached: each pass reads the folders again, one at a time, with no read-ahead.
-//   --helpers N: helper threads reading ahead (1 to 4).
+//   --helpers N: helper threads reading ahead (0 to 4; 0: one reads each folder when asked).
 
 #include "search/directorycache.h"
 #include "search/dirsearch.h"

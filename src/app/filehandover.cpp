@@ -1,7 +1,8 @@
 #include "app/filehandover.h"
 #include "app/sessionbus.h"
 
-#include "windows/main/callqueue.h"
+#include "appid.h"
+#include "transport/transport.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -13,7 +14,6 @@
 #include <QtGlobal>
 
 #include <climits>
-#include "appid.h"
 
 namespace tunelet {
 
@@ -65,8 +65,8 @@ bool isAbsolutePath(const QByteArray& path) {
 
 }  // namespace
 
-FileHandOver::FileHandOver(Receiver receiver, CallQueue& calls, QObject* parent)
-    : QObject(parent), receiver_(std::move(receiver)), calls_(calls) {
+FileHandOver::FileHandOver(Transport& transport, QObject* parent)
+    : QObject(parent), transport_(transport) {
     qDBusRegisterMetaType<QList<QByteArray>>();
 }
 
@@ -130,7 +130,6 @@ QString FileHandOver::noAnswerText(const QList<QByteArray>& paths) {
 }
 
 void FileHandOver::Open(const QList<QByteArray>& paths) {
-    std::size_t bytes = 0;
     for (const QByteArray& path : paths) {
         if (!isAbsolutePath(path)) {
             sendErrorReply(
@@ -138,19 +137,9 @@ void FileHandOver::Open(const QList<QByteArray>& paths) {
                 QStringLiteral("Paths must be absolute and no longer than a path can be"));
             return;
         }
-        // Each name is held as an array of its own, and listed as a track later.
-        bytes += sizeof(QByteArray) + static_cast<std::size_t>(path.size());
     }
     // Answered first: the files may bring up boxes that wait for the user.
-    const bool queued = calls_.add(
-        [this, paths] {
-            try {
-                receiver_(paths);
-            } catch (...) {
-                qWarning("tunelet: files handed over were not taken");
-            }
-        },
-        bytes);
+    const bool queued = transport_.openFiles(paths, Transport::Raise::First);
     if (!queued) {
         sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("Too many calls waiting"));
     }

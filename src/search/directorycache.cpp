@@ -104,6 +104,7 @@ class DirectoryCache::State : public std::enable_shared_from_this<State> {
     State(std::vector<Search> searches, int helpers)
         : searches_(std::move(searches)),
           helperCount_(std::clamp(helpers, 1, maxHelpers)),
+          readsAhead_(helpers > 0),
           descriptorBudget_(descriptorBudget()),
           cursors_(searches_.empty() ? 0 : searches_.size() - 1, 0) {}
 
@@ -161,6 +162,7 @@ class DirectoryCache::State : public std::enable_shared_from_this<State> {
 
     const std::vector<Search> searches_;
     const int helperCount_;
+    const bool readsAhead_;  // else the one helper reads only what the caller waits for
     const int descriptorBudget_;
     bool rootRead_ = false;     // the caller's
     bool fillsBuffer_ = false;  // see DirListing::Plan; set by the root's reader
@@ -446,7 +448,8 @@ bool DirectoryCache::State::claim(const NodePtr& node) {
 }
 
 bool DirectoryCache::State::hasWork() const {
-    return (wanted_ && wanted_->state.load() == Node::Queued) || (queued_ > 0 && !full_);
+    return (wanted_ && wanted_->state.load() == Node::Queued) ||
+           (readsAhead_ && queued_ > 0 && !full_);
 }
 
 NodePtr DirectoryCache::State::claimNext() {
@@ -454,7 +457,7 @@ NodePtr DirectoryCache::State::claimNext() {
     if (wanted_ && claim(wanted_)) {
         return wanted_;
     }
-    if (full_) {
+    if (full_ || !readsAhead_) {
         return nullptr;
     }
     for (const NodePtr& node : queue_) {
@@ -579,7 +582,7 @@ void DirectoryCache::State::finish(Wake wake, std::unique_lock<std::mutex>& lock
     // Wake no more helpers than there is work for, and none that is busy: the one reading goes on
     // with the next folder by itself, and a wake-up costs a switch on a core the readers need.
     std::size_t helpers = 0;
-    if (!wake.all && !full_ && queued_ > 0) {
+    if (readsAhead_ && !wake.all && !full_ && queued_ > 0) {
         helpers = std::min({wake.found, static_cast<std::size_t>(idleHelpers_),
                             static_cast<std::size_t>(queued_)});
     }

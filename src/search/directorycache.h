@@ -27,7 +27,8 @@ class DirectoryCache {
   public:
     // searches: what each folder will be asked, in this order. The first is the walk's: the
     // folders read ahead are the subfolders it selects whose attribute set is exactly
-    // faDirectory. helpers: the number of helper threads (at least one).
+    // faDirectory. helpers: the number of helper threads reading ahead (0: one, which reads
+    // only the folder the caller asks for, when it asks).
     explicit DirectoryCache(std::vector<Search> searches, int helpers = defaultHelpers());
     // Waits for no helper: one still in a read goes on alone, and ends when the read does.
     ~DirectoryCache();

@@ -27,8 +27,8 @@ struct FoundFile {
 class FileScan {
   public:
     // How the folders are read: once for the walk and all the passes, helper threads reading
-    // ahead (what Find does); or again for each pass, by one helper, a folder at a time as the
-    // caller asks (a benchmark's comparison).
+    // ahead (what Find does); or again for each pass, a folder at a time as the caller asks, with
+    // no reading ahead (a benchmark's comparison).
     enum class Reading { cached, eachPass };
 
     // When a pass hands over what it found: once batchSize files wait, once everyMs has passed

@@ -4,6 +4,8 @@
 // executable, copied into a folder with the audio module, started with --program, runs the real
 // application and opens the delete question over a playing track by itself.
 #include "app/application.h"
+#include "appid.h"
+#include "mpris/mprisservice.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
 #include "support/programcopy.h"
@@ -36,9 +38,6 @@
 namespace tunelet {
 namespace {
 
-constexpr auto kHandOverService = "io.github.tunelet.Tunelet";
-constexpr auto kHandOverPath = "/io/github/tunelet/Tunelet";
-constexpr auto kMpris = "org.mpris.MediaPlayer2.tunelet";
 constexpr int kFloodCalls = 3000;
 
 // --- The program side ------------------------------------------------------------------------
@@ -156,9 +155,10 @@ TEST_F(Outside, QuitEndsTheProgramWithTheDeleteQuestionOpen) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("quit"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kMpris); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, mpris::MprisService::kServiceName); }));
     const QDBusMessage reply = test.call(QDBusMessage::createMethodCall(
-        QString::fromLatin1(kMpris), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QString::fromLatin1(mpris::MprisService::kServiceName),
+        QString::fromLatin1(mpris::MprisService::kObjectPath),
         QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit")));
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     expectEndedWithoutDeleting();
@@ -170,7 +170,7 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("flood"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kHandOverService); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, kAppId); }));
     qDBusRegisterMetaType<QList<QByteArray>>();
 
     // Each call names a file that does not exist: run, each would show a box of its own.
@@ -180,8 +180,8 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
     QEventLoop loop;
     for (int i = 0; i < kFloodCalls; ++i) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(kHandOverService), QString::fromLatin1(kHandOverPath),
-            QString::fromLatin1(kHandOverService), QStringLiteral("Open"));
+            QString::fromLatin1(kAppId), QString::fromLatin1(kAppObjectPath),
+            QString::fromLatin1(kAppId), QStringLiteral("Open"));
         call << QVariant::fromValue(
             QList<QByteArray>{"/nonexistent/" + QByteArray::number(i) + ".wav"});
         auto* watcher = new QDBusPendingCallWatcher(test.asyncCall(call, kPatienceMs), &loop);
@@ -219,7 +219,7 @@ TEST_F(Outside, ALogoutEndsTheProgramWhenTheBusDoesNotAnswer) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("frozen"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kMpris); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, mpris::MprisService::kServiceName); }));
     const auto daemon = static_cast<pid_t>(bus.processId());
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     QElapsedTimer sinceSignal;
@@ -236,7 +236,7 @@ TEST_F(Outside, LargeHandOversBehindABoxAreHeldWithinTheQueuesBudget) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("large"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kHandOverService); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, kAppId); }));
     qDBusRegisterMetaType<QList<QByteArray>>();
 
     // Each call some 10 MB of paths as long as a path may be, twenty in a row.
@@ -248,8 +248,8 @@ TEST_F(Outside, LargeHandOversBehindABoxAreHeldWithinTheQueuesBudget) {
     QList<QDBusPendingCall> calls;
     for (int i = 0; i < kCalls; ++i) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(kHandOverService), QString::fromLatin1(kHandOverPath),
-            QString::fromLatin1(kHandOverService), QStringLiteral("Open"));
+            QString::fromLatin1(kAppId), QString::fromLatin1(kAppObjectPath),
+            QString::fromLatin1(kAppId), QStringLiteral("Open"));
         call << QVariant::fromValue(paths);
         calls.append(test.asyncCall(call, kPatienceMs));
     }
@@ -277,12 +277,13 @@ TEST_F(Outside, OneHugeCallLeavesTheBusWorkingAndTheEndQuick) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("huge"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kMpris); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, mpris::MprisService::kServiceName); }));
 
     // A URI no path can be, as long as a message may nearly be.
     QDBusMessage huge = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kMpris), QStringLiteral("/org/mpris/MediaPlayer2"),
-        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("OpenUri"));
+        QString::fromLatin1(mpris::MprisService::kServiceName),
+        QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+        QStringLiteral("OpenUri"));
     huge << QStringLiteral("file:///") + QString(64 * 1024 * 1024, QLatin1Char('a'));
     QDBusPendingCall hugeCall = test.asyncCall(huge, kPatienceMs);
     hugeCall.waitForFinished();
@@ -291,7 +292,8 @@ TEST_F(Outside, OneHugeCallLeavesTheBusWorkingAndTheEndQuick) {
 
     // The bus goes on: a property is read.
     QDBusMessage get = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kMpris), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QString::fromLatin1(mpris::MprisService::kServiceName),
+        QStringLiteral("/org/mpris/MediaPlayer2"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
     const QDBusMessage identity = test.call(get, QDBus::Block, 5000);

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -40,20 +42,33 @@ namespace {
 
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 134;
-constexpr int kItemHeight = 12;  // of the drop-down's list
+constexpr int kItemHeight = 12;  // of the drop-down's list, for the face it was drawn for
 constexpr int kGlyphSize = 12;
 
-// Every item of the drop-down's list is one height, whatever the font asks for.
-class FixedHeightItems : public QStyledItemDelegate {
+// Every item of the drop-down's list is one height: the design's, or as much as the font needs
+// to show every glyph whole (an underscore sits below the baseline), whatever the scale.
+class FontHighItems : public QStyledItemDelegate {
   public:
-    FixedHeightItems(int heightPx, QObject* parent)
-        : QStyledItemDelegate(parent), heightPx_(heightPx) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), heightPx_};
+        return {QStyledItemDelegate::sizeHint(option, index).width(),
+                std::max(kItemHeight, option.fontMetrics.height())};
     }
+};
 
-  private:
-    int heightPx_;
+// The drop-down's list opens as a plain list, not as a menu: a menu is made as wide as its
+// widest item, and measuring every name of a list of a whole volume held the window for most of
+// a second.
+class PlainListPopup : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
 };
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint) {
@@ -127,8 +142,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
+      cboFileName(new LabelledComboBox(this)),
       services_(std::move(services)),
-      trackList_(nullptr) {
+      // The drop-down's own list waits for the first entry: an empty list is never shown.
+      trackList_(cboFileName, [this] { buildFileList(); }) {
     if (!services_.sleepMs) {
         services_.sleepMs = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     }
@@ -140,7 +157,8 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     installAccessibles();
     buildControls();
     buildPopupMenu();
-    trackList_ = TrackList(cboFileName, [this] { buildFileList(); });
+    nameControls();
+    transport_.setPlayer(mpPlayer);
     move(kDesignLeft, kDesignTop);
     run(&TfrmMain::FormCreate, this);
     connectHandlers();
@@ -162,7 +180,6 @@ void TfrmMain::buildControls() {
     Label1 = makeCaptionLabel(this, tr("ﾌｧｲﾙの名前"));
     Label2 = makeCaptionLabel(this, tr("ﾌｧｲﾙの場所"));
 
-    cboFileName = new LabelledComboBox(this);
     cboFileName->setAccessibleName(Label1->text());
     Label1->setBuddy(cboFileName);
 
@@ -209,7 +226,6 @@ void TfrmMain::buildControls() {
     sbInfo->panel(2)->setAccessibleName(tr("リピート"));
 
     mpPlayer = new media::MediaPlayer(std::move(services_.audioOutput), this);
-    mpPlayer->setObjectName(QStringLiteral("mpPlayer"));
 
     tmrTime = new QTimer(this);
     tmrTime->setInterval(500);
@@ -227,7 +243,11 @@ void TfrmMain::buildFileList() {
     auto* listView = new QListView(cboFileName);
     listView->setUniformItemSizes(true);
     cboFileName->setView(listView);
-    cboFileName->setItemDelegate(new FixedHeightItems(kItemHeight, cboFileName));
+    cboFileName->setItemDelegate(new FontHighItems(cboFileName));
+    // On the application's own style, so that the box looks as every other control does.
+    auto* popupStyle = new PlainListPopup(QApplication::style()->name());
+    popupStyle->setParent(cboFileName);
+    cboFileName->setStyle(popupStyle);
     // Measuring every item of a long list would make showing the box take seconds.
     cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     leaveRightClicksToWindow(cboFileName);
@@ -275,7 +295,6 @@ void TfrmMain::showGlyphs(bool askStyle) {
 
 void TfrmMain::buildPopupMenu() {
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const QString& caption, bool checkable) {
         QAction* action = PopupMenu1->addAction(caption);
         action->setCheckable(checkable);
@@ -294,6 +313,44 @@ void TfrmMain::buildPopupMenu() {
     cmdExit2 = item(tr("終了 (&E)"), false);
     cmdChangeName->setEnabled(false);
     cmdDelete->setEnabled(false);
+}
+
+void TfrmMain::nameControls() {
+    const std::pair<QObject*, const char*> controls[] = {
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {cboFileName, "cboFileName"},
+        {txtFilePath, "txtFilePath"},
+        {tkbPosition, "tkbPosition"},
+        {pnlCommand, "pnlCommand"},
+        {cmdBack, "cmdBack"},
+        {cmdPlay, "cmdPlay"},
+        {cmdNext, "cmdNext"},
+        {cmdStop, "cmdStop"},
+        {cmdFind, "cmdFind"},
+        {cmdOpen, "cmdOpen"},
+        {cmdClear, "cmdClear"},
+        {cmdSetup, "cmdSetup"},
+        {cmdExit, "cmdExit"},
+        {sbInfo, "sbInfo"},
+        {mpPlayer, "mpPlayer"},
+        {tmrTime, "tmrTime"},
+        {PopupMenu1, "PopupMenu1"},
+        {cmdContinue, "cmdContinue"},
+        {cmdAllRepeat, "cmdAllRepeat"},
+        {cmdRepeat, "cmdRepeat"},
+        {N3, "N3"},
+        {cmdChangeName, "cmdChangeName"},
+        {cmdDelete, "cmdDelete"},
+        {N1, "N1"},
+        {cmdSetup2, "cmdSetup2"},
+        {cmdVolume, "cmdVolume"},
+        {N2, "N2"},
+        {cmdExit2, "cmdExit2"},
+    };
+    for (const auto& [control, name] : controls) {
+        control->setObjectName(QLatin1StringView(name));
+    }
 }
 
 void TfrmMain::FormCreate(QObject* /*Sender*/) {
@@ -365,6 +422,29 @@ void TfrmMain::connectHandlers() {
                 services_.dialogs->showError(errorBoxText(message));
             });
     connect(tmrTime, &QTimer::timeout, this, [this] { run(&TfrmMain::tmrTimeTimer, tmrTime); });
+
+    // The intents of callers from outside run the handlers a click runs, without a sender.
+    const std::pair<void (Transport::*)(), Handler> requests[] = {
+        {&Transport::playRequested, &TfrmMain::cmdPlayClick},
+        {&Transport::stopRequested, &TfrmMain::cmdStopClick},
+        {&Transport::nextRequested, &TfrmMain::cmdNextClick},
+        {&Transport::previousRequested, &TfrmMain::cmdBackClick},
+        {&Transport::exitRequested, &TfrmMain::cmdExitClick},
+    };
+    for (const auto& [request, handler] : requests) {
+        connect(&transport_, request, this, [this, command = handler] { run(command); });
+    }
+    connect(&transport_, &Transport::positionRequested, this, &TfrmMain::movePositionBar);
+    connect(&transport_, &Transport::filesRequested, this,
+            [this](const QList<QByteArray>& paths) { openFiles(paths, FirstPlays::Always); });
+    connect(&transport_, &Transport::raiseRequested, this, &TfrmMain::raiseWindow);
+}
+
+void TfrmMain::raiseWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::setVisible(bool visible) {

@@ -11,6 +11,7 @@
 #include "support/programcopy.h"
 #include "support/sanitizers.h"
 #include "support/windowfixture.h"
+#include "transport/transport.h"
 #include "windows/common/trackbar.h"
 
 #include <QAction>
@@ -162,12 +163,13 @@ int descriptorsUnder(const QString& folder) {
 // The window goes on after a stuck open: the WAV listed first plays, and its position moves.
 void expectFirstTrackPlays(Windows& w) {
     TfrmMain& m = w.main();
-    m.cboFileName->setCurrentIndex(0);
-    m.cmdPlay->click();
-    EXPECT_TRUE(m.playing());
+    const testing::MainControls& ui = w.ui();
+    ui.cboFileName->setCurrentIndex(0);
+    ui.cmdPlay->click();
+    EXPECT_TRUE(m.transport().playing());
     w.clock().advance(200);
     w.processEvents();
-    EXPECT_EQ(m.positionMs(), 200);
+    EXPECT_EQ(m.transport().positionMs(), 200);
 }
 
 TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
@@ -180,27 +182,28 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     {
         StallingFs fs(QFile::encodeName(mount));
         if (!fs.available()) {
             GTEST_SKIP() << "cannot mount a FUSE file system here";
         }
         w.dialogs.openAnswers = {QFile::encodeName(good), QFile::encodeName(stalled)};
-        m.cmdOpen->click();
-        m.cmdOpen->click();
-        m.cboFileName->setCurrentIndex(0);
-        m.cmdPlay->click();
-        ASSERT_TRUE(m.playing());
+        ui.cmdOpen->click();
+        ui.cmdOpen->click();
+        ui.cboFileName->setCurrentIndex(0);
+        ui.cmdPlay->click();
+        ASSERT_TRUE(m.transport().playing());
 
         // The reads of the stalled file do not answer: Play returns with the engine's message.
-        m.cboFileName->setCurrentIndex(1);
+        ui.cboFileName->setCurrentIndex(1);
         w.dialogs.take();
-        m.cmdPlay->click();
+        ui.cmdPlay->click();
         EXPECT_EQ(w.dialogs.texts(Kind::Error),
                   QStringList{QStringLiteral("ファイルが応答しません.")});
-        EXPECT_FALSE(m.playing());
+        EXPECT_FALSE(m.transport().playing());
         EXPECT_EQ(w.panel(0), QStringLiteral(""));
-        EXPECT_FALSE(m.tkbPosition->isEnabled());
+        EXPECT_FALSE(ui.tkbPosition->isEnabled());
 
         // The window goes on: another track plays, while the reader is still stuck.
         expectFirstTrackPlays(w);
@@ -212,8 +215,8 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
         }
         EXPECT_EQ(descriptorsUnder(mount), 0) << "the abandoned reader closes the file";
     }
-    m.cmdStop->click();
-    EXPECT_FALSE(m.playing());
+    ui.cmdStop->click();
+    EXPECT_FALSE(m.transport().playing());
 }
 
 // The disk stops answering in the middle of a track, on the system's output (real time): what
@@ -234,25 +237,26 @@ TEST(StallingDisk, AWavWhoseReadsStallMidPlayStopsWithAMessage) {
     Windows w(Windows::Audio::System);
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     w.open(QFile::encodeName(mount + QLatin1Char('/') + QLatin1StringView(kPartlyName)));
-    QSignalSpy playingChanges(&m, &TfrmMain::playingChanged);
+    QSignalSpy statusChanges(&m.transport(), &Transport::statusChanged);
     QElapsedTimer sincePlay;
     sincePlay.start();
-    m.cmdPlay->click();
-    ASSERT_TRUE(m.playing());
+    ui.cmdPlay->click();
+    ASSERT_TRUE(m.transport().playing());
     ASSERT_TRUE(testing::eventually([&] {
         w.processEvents();
         return !w.dialogs.texts(Kind::Error).isEmpty();
     }));
     EXPECT_GE(sincePlay.elapsed(), platform::kAnswerPatience.count()) << "not before the patience";
     EXPECT_EQ(w.dialogs.texts(Kind::Error), QStringList{QStringLiteral("ファイルが応答しません.")});
-    EXPECT_FALSE(m.playing());
-    EXPECT_EQ(m.positionMs(), 0);
+    EXPECT_FALSE(m.transport().playing());
+    EXPECT_EQ(m.transport().positionMs(), 0);
     EXPECT_EQ(w.panel(0), QStringLiteral(""));
-    EXPECT_FALSE(m.tkbPosition->isEnabled());
-    EXPECT_EQ(m.tkbPosition->value(), 0);
+    EXPECT_FALSE(ui.tkbPosition->isEnabled());
+    EXPECT_EQ(ui.tkbPosition->value(), 0);
     // Playing, then stopped: what the desktop's media controls are told.
-    EXPECT_EQ(playingChanges.count(), 2);
+    EXPECT_EQ(statusChanges.count(), 2);
     fs.release();
 }
 
@@ -276,23 +280,24 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
               [&stalled](MainWindowServices& s) { s.soundFontOption = stalled; });
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     const QByteArray good = w.listWav(dir.path(), QStringLiteral("good.wav"), 2000);
     w.open(QFile::encodeName(song));
 
     // The open waits as long as a file's first reads may, and tells which SoundFont it was.
-    m.cboFileName->setCurrentIndex(1);
+    ui.cboFileName->setCurrentIndex(1);
     w.dialogs.take();
-    m.cmdPlay->click();
+    ui.cmdPlay->click();
     EXPECT_GT(fs.reads(), 0);
     EXPECT_EQ(w.dialogs.texts(Kind::Error),
               QStringList{media::soundFontFailure(stalled, media::messages::kNoAnswer) +
                           QStringLiteral(".")});
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
     EXPECT_EQ(w.panel(0), QStringLiteral(""));
 
     // The window goes on: a WAV plays.
     expectFirstTrackPlays(w);
-    m.cmdStop->click();
+    ui.cmdStop->click();
 
     // Another SoundFont is taken while the first is still stuck, and the song plays with it.
     w.dialogs.yesNoAnswers = {true};
@@ -301,17 +306,17 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
         w.processEvents();
         return w.readIni().contains("SOUNDFONT=" + QFile::encodeName(square));
     }));
-    m.cboFileName->setCurrentIndex(1);
+    ui.cboFileName->setCurrentIndex(1);
     w.dialogs.take();
-    m.cmdPlay->click();
+    ui.cmdPlay->click();
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
-    ASSERT_TRUE(m.playing());
+    ASSERT_TRUE(m.transport().playing());
     const std::size_t from = w.clock().samples().size();
     w.clock().advance(300);
     EXPECT_GT(testing::peak(w.clock().samples(), static_cast<std::int64_t>(from / 2),
                             static_cast<std::int64_t>(w.clock().samples().size() / 2)),
               1e-3F);
-    m.cmdStop->click();
+    ui.cmdStop->click();
 }
 
 TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {
@@ -370,12 +375,13 @@ TEST(ChangingFile, AWavCutShortWhileItPlaysEndsWhereItsDataEnds) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     constexpr int kLengthMs = 10000;
     const QByteArray cut = w.listWav(dir.path(), QStringLiteral("cut.wav"), kLengthMs);
     w.listWav(dir.path(), QStringLiteral("next.wav"), 2000);
-    m.cmdContinue->trigger();
-    m.cboFileName->setCurrentIndex(0);
-    m.cmdPlay->click();
+    ui.cmdContinue->trigger();
+    ui.cboFileName->setCurrentIndex(0);
+    ui.cmdPlay->click();
     w.advance(500);
 
     // 3 s are left of the 10 the header still claims.
@@ -384,12 +390,12 @@ TEST(ChangingFile, AWavCutShortWhileItPlaysEndsWhereItsDataEnds) {
         QFileInfo(QFile::decodeName(cut)).size() - testing::frameAt(kLengthMs) * kFrameBytes;
     ASSERT_EQ(::truncate(cut.constData(), header + testing::frameAt(3000) * kFrameBytes), 0);
     w.advance(2000);
-    EXPECT_EQ(m.cboFileName->currentIndex(), 0);
-    EXPECT_EQ(m.positionMs(), 2500);
-    EXPECT_TRUE(m.playing());
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 0);
+    EXPECT_EQ(m.transport().positionMs(), 2500);
+    EXPECT_TRUE(m.transport().playing());
     w.advance(600);
-    EXPECT_EQ(m.cboFileName->currentIndex(), 1) << "the next track plays once the data ended";
-    EXPECT_TRUE(m.playing());
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 1) << "the next track plays once the data ended";
+    EXPECT_TRUE(m.transport().playing());
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
 }
 

@@ -139,11 +139,12 @@ TEST(StuckFolder, FindLeavesOutAFolderThatDoesNotAnswerAndSaysSo) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     m.setFindDrive(QFile::encodeName(mount));
     m.setFileType(0);
     QElapsedTimer find;
     find.start();
-    m.cmdFind->click();
+    ui.cmdFind->click();
     EXPECT_GE(find.elapsed(), platform::kAnswerPatience.count()) << "the folder had its patience";
     EXPECT_GT(fs.stuckListings(), 0);
 
@@ -151,8 +152,8 @@ TEST(StuckFolder, FindLeavesOutAFolderThatDoesNotAnswerAndSaysSo) {
     EXPECT_EQ(m.trackList().count(), 2);
     EXPECT_EQ(m.trackList().FullPath(0), QFile::encodeName(mount + QStringLiteral("/a/a.wav")));
     EXPECT_EQ(m.trackList().FullPath(1), QFile::encodeName(mount + QStringLiteral("/b/b.wav")));
-    EXPECT_TRUE(m.cmdPlay->isEnabled());
-    EXPECT_EQ(m.cboFileName->currentIndex(), 0);
+    EXPECT_TRUE(ui.cmdPlay->isEnabled());
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 0);
     // Found files, so no "not found"; the folder left out is named.
     EXPECT_EQ(
         w.dialogs.texts(Kind::Message),
