@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
     libfluidsynth-dev libsndfile1-dev libsdl2-dev
+    libdbus-1-dev            # the bus library QtDBus runs on, for a bound Qt does not expose
     qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English catalogue
 )
 # What building and checking the Debian package needs (scripts/package.sh).

@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/filedrop.h"
 #include "app/filehandover.h"
+#include "app/sessionbus.h"
 #include "app/signalrelay.h"
 #include "app/startup.h"
 #include "appid.h"
@@ -60,6 +61,19 @@ bool printed(FILE* stream, const QString& text) {
            std::fflush(stream) == 0;
 }
 
+// A second start whose files the running copy did not take. Started from a file manager it has
+// no terminal to show standard error: on a desktop a box says it too.
+constexpr int kNotTakenStatus = 1;
+
+void tellNotTaken(const QList<QByteArray>& files) {
+    const QString text = FileHandOver::noAnswerText(files);
+    printed(stderr, QStringLiteral("tunelet: ") + text + QLatin1Char('\n'));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
+        platform::QtDialogs().showError(text);
+    }
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& afterShow) {
@@ -101,10 +115,16 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     if (!commandLine.soundFont.isEmpty()) {
         handed.append(commandLine.soundFont);
     }
-    if (!files.isEmpty() && FileHandOver::handToRunningCopy(handed)) {
+    const FileHandOver::Outcome handedOver =
+        files.isEmpty() ? FileHandOver::Outcome::NoCopy : FileHandOver::handToRunningCopy(handed);
+    installTranslations(&app, languageOf(QLocale::system()));
+    if (handedOver == FileHandOver::Outcome::Taken) {
         return 0;
     }
-    installTranslations(&app, languageOf(QLocale::system()));
+    if (handedOver == FileHandOver::Outcome::NoAnswer) {
+        tellNotTaken(files);
+        return kNotTakenStatus;
+    }
     SignalRelay signalRelay;
     platform::QtDialogs dialogs;
     try {
@@ -169,8 +189,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
                 frmSetup.fillPendingDrives();
                 frmMain.preloadSoundFont();
                 handOver.serve();
-                mediaControls =
-                    std::make_unique<mpris::MprisService>(transport, QDBusConnection::sessionBus());
+                mediaControls = std::make_unique<mpris::MprisService>(transport, sessionBus());
                 mediaControls->start();
             });
         frmMain.show();

@@ -25,6 +25,10 @@ class Device {
     // Writes frameCount frames (never asked past endFrame()) and returns how many of them moved
     // through the file: fewer when what it plays from is not there yet (the rest is silence).
     virtual int render(float* interleavedStereo, int frameCount) = 0;
+    // What the file did to the play, as the last render() found: it may end before endFrame()
+    // (cut short on the disk while it played), or stop answering. A seek starts afresh.
+    enum class Trouble { none, endedEarly, noAnswer };
+    [[nodiscard]] virtual Trouble trouble() const { return Trouble::none; }
     // Renders while not playing: what still rings after an end or a stop, then silence.
     virtual void renderIdle(float* interleavedStereo, int frameCount) = 0;
     // A stop: notes are released and left to ring out, the position stays.

@@ -63,6 +63,9 @@ class MediaPlayer : public QObject {
 
   signals:
     void notify();
+    // The play ended because its file stopped answering (a disk gone quiet): after its notify(),
+    // with the message to show.
+    void failed(const QString& message);
     void soundFontChanged(const QByteArray& path);
     void soundFontFailed(const QByteArray& path, const QString& message);
 

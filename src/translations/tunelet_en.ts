@@ -43,6 +43,15 @@ Options:
     </message>
 </context>
 <context>
+    <name>tunelet::FileHandOver</name>
+    <message>
+        <source>実行中の Tunelet が応答しません。次のファイルは開かれませんでした:
+%1</source>
+        <translation>The Tunelet already running does not answer. These files were not opened:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>tunelet::TfrmAbout</name>
     <message>
         <source>ご意見･ご感想をこちらまでお願いします</source>
@@ -287,6 +296,16 @@ Songs play with it from the next one on.</translation>
     <message>
         <source>音源の変更</source>
         <translation>Change SoundFont</translation>
+    </message>
+    <message>
+        <source>ほか %1 個のフォルダー</source>
+        <translation>and %1 more folders</translation>
+    </message>
+    <message>
+        <source>次のフォルダーは応答しなかったため、検索されませんでした:
+%1</source>
+        <translation>These folders did not answer and were not searched:
+%1</translation>
     </message>
 </context>
 <context>

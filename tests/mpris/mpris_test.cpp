@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -447,6 +449,23 @@ TEST_F(Mpris, OpenUriListsTheFilesByTheirBytesAndPlaysTheFirst) {
     EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
     EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
+
+    // A name as long as a path may be reaches the window, every byte of it percent-encoded (and is
+    // left out there, said in a message: no such file); a longer one, or a URI longer than any
+    // path's, not.
+    w.dialogs.take();
+    const QByteArray longest = '/' + QByteArray(PATH_MAX - 2, 'a');
+    const auto encoded = [](const QByteArray& path) {
+        return QStringLiteral("file://") +
+               QString::fromLatin1(path.toPercentEncoding("/", "abcdefghijklmnopqrstuvwxyz"));
+    };
+    for (const QString& uri : {encoded(longest), encoded(longest + "/b.wav"),
+                               QStringLiteral("file:///") + QString(20000, QLatin1Char('a'))}) {
+        client->command(QStringLiteral("OpenUri"), {uri});
+    }
+    EXPECT_EQ(w.dialogs.shown.size(), 1);
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Message).size(), 1);
+    EXPECT_EQ(list.count(), 3);
     std::remove(sjisPath.constData());  // a name QTemporaryDir cannot remove
 }
 

@@ -128,6 +128,7 @@ WaveDevice::~WaveDevice() {
 }
 
 void WaveDevice::seek(std::int64_t frame) {
+    trouble_ = Trouble::none;
     readAhead_->seek(std::clamp<std::int64_t>(frame, 0, endFrame_));
 }
 
@@ -135,9 +136,17 @@ int WaveDevice::render(float* out, int frameCount) {
     bool atEnd = false;
     const int got = readAhead_->read(out, frameCount, atEnd);
     std::fill(out + kStereo * got, out + kStereo * frameCount, 0.0F);
-    // The file gave less than its header promised (cut short, or removed): silence, and time
-    // goes on. Otherwise the reader is behind, and the position waits for it.
-    return atEnd ? frameCount : got;
+    if (got < frameCount) {
+        // The file gave less than its header promised (cut short while it played): the play ends
+        // where the file does. Otherwise the reader is behind and the position waits for it, unless
+        // its read has not answered for as long as an open may take.
+        if (atEnd) {
+            trouble_ = Trouble::endedEarly;
+        } else if (readAhead_->stalled()) {
+            trouble_ = Trouble::noAnswer;
+        }
+    }
+    return got;
 }
 
 void WaveDevice::renderIdle(float* out, int frameCount) {

@@ -406,6 +406,15 @@ void TfrmMain::connectHandlers() {
             [this] { run(&TfrmMain::tkbPositionChange, tkbPosition); });
     connect(mpPlayer, &media::MediaPlayer::notify, this,
             [this] { run(&TfrmMain::mpPlayerNotify, mpPlayer); });
+    connect(mpPlayer, &media::MediaPlayer::failed, this, [this](const QString& message) {
+        // The play is over: the window says so, as after Stop, before the box tells why.
+        runGuarded([this] {
+            if (intPlayState == 1) {
+                showStopped();
+            }
+        });
+        services_.dialogs->showError(errorBoxText(message));
+    });
     connect(mpPlayer, &media::MediaPlayer::soundFontChanged, this,
             [this](const QByteArray& path) { runGuarded([&] { soundFontTaken(path); }); });
     connect(mpPlayer, &media::MediaPlayer::soundFontFailed, this,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -219,6 +220,8 @@ class TfrmMain : public QWidget {
     // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
     // entry 0 is also the track that plays next, read ahead.
     void selectFirstEntry(bool playsNext);
+    // After a Find: a box naming the folders it left out because they did not answer, if any.
+    void tellUnanswered(const std::vector<QByteArray>& folders);
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Lists one chosen path as Open does: notes its folder for the next Open, appends it,
