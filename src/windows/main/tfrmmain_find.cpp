@@ -80,23 +80,23 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     items.reserve(kListAtOnce);
     int shown = 0;  // the count the panel shows
     auto pass = [&](std::size_t index, int& counter, bool addMidi) {
-        scan.pass(index, {kListAtOnce, kRepaintEveryMs},
-                  [&](std::span<platform::FoundFile> files, bool due) {
-                      for (platform::FoundFile& file : files) {
-                          QByteArray display = platform::displayName(file.name);
-                          items.push_back({std::move(display), std::move(file.name),
-                                           std::move(file.folder), file.identity});
-                          counter = counter + 1;
-                          shown = addMidi ? midiCount + wavCount : counter;
-                          sbInfo->setPanelText(
-                              0, QLatin1Char(' ') % QString::number(shown) % foundText);
-                      }
-                      trackList_.Append(items);
-                      items.clear();
-                      if (due) {
-                          messagePanel->repaint();
-                      }
-                  });
+        scan.pass(
+            index, {kListAtOnce, kRepaintEveryMs},
+            [&](std::span<platform::FoundFile> files, bool due) {
+                for (platform::FoundFile& file : files) {
+                    QByteArray display = platform::displayName(file.name);
+                    items.push_back(
+                        {display, std::move(file.name), std::move(file.folder), file.identity});
+                    counter = counter + 1;
+                    shown = addMidi ? midiCount + wavCount : counter;
+                    sbInfo->setPanelText(0, QLatin1Char(' ') % QString::number(shown) % foundText);
+                }
+                trackList_.Append(items);
+                items.clear();
+                if (due) {
+                    messagePanel->repaint();
+                }
+            });
     };
     std::size_t nextPass = 0;
     if (midi) {
