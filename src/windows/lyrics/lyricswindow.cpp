@@ -1,0 +1,154 @@
+#include "windows/lyrics/lyricswindow.h"
+
+#include "engine/filetexts.h"
+#include "windows/common/guard.h"
+#include "windows/common/windowstyle.h"
+#include "windows/lyrics/lyricline.h"
+#include "windows/main/tfrmmain.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tunelet {
+
+namespace {
+
+constexpr int kLinePixels = 20;
+constexpr int kNextPixels = 14;
+constexpr int kMinimumWidth = 160;
+constexpr int kMinimumHeight = 90;
+constexpr int kMaximumSide = 8192;  // a stored size past this is not a window's
+
+QLabel* makeLabel(QWidget* parent, int pixels, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs,
+                           std::function<int()> positionMs)
+    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      frmMain_(frmMain),
+      dialogs_(dialogs),
+      positionMs_(std::move(positionMs)) {
+    setObjectName(QStringLiteral("frmLyrics"));
+    setWindowTitle(tr("Tunelet <歌詞>"));
+    setWindowIcon(programIcon());
+    setFont(windowFont());
+    setModal(false);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kDefaultWidth, kDefaultHeight);
+
+    lblTitle = makeLabel(this, windowFont().pixelSize(), true);
+    lblTitle->setAccessibleName(tr("曲名"));
+    lblLine = new LyricLine(this);
+    QFont lineFont = lblLine->font();
+    lineFont.setPixelSize(kLinePixels);
+    lblLine->setFont(lineFont);
+    lblLine->setAccessibleName(tr("歌詞"));
+    lblNext = makeLabel(this, kNextPixels, false);
+    lblNext->setAccessibleName(tr("次の行"));
+    QPalette quieter = lblNext->palette();
+    quieter.setColor(QPalette::WindowText, quieter.color(QPalette::PlaceholderText));
+    lblNext->setPalette(quieter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTitle);
+    layout->addWidget(lblLine, 1);
+    layout->addWidget(lblNext);
+
+    wake_.setSingleShot(true);
+    wake_.setTimerType(Qt::PreciseTimer);
+    connect(&wake_, &QTimer::timeout, this, &LyricsWindow::follow);
+}
+
+void LyricsWindow::showTrack(const std::optional<QString>& displayName,
+                             std::shared_ptr<const media::FileTexts> texts) {
+    displayName_ = displayName;
+    texts_ = std::move(texts);
+    follow();
+}
+
+void LyricsWindow::setPlaying(bool playing) {
+    playing_ = playing;
+    follow();
+}
+
+void LyricsWindow::follow() {
+    if (!isVisible()) {
+        wake_.stop();
+        return;
+    }
+    wake_.stop();
+    const bool titled = displayName_ && texts_ && !texts_->title.isEmpty();
+    lblTitle->setText(titled ? texts_->title : displayName_.value_or(QString()));
+    if (!displayName_) {
+        lblLine->showLine(tr("再生している曲はありません"), 0);
+        lblNext->clear();
+        return;
+    }
+    if (!texts_ || texts_->lyrics.empty()) {
+        lblLine->showLine(tr("この曲には歌詞がありません"), 0);
+        lblNext->clear();
+        return;
+    }
+    const media::Lyrics& lyrics = texts_->lyrics;
+    const int positionMs = positionMs_();
+    // Before the first line is sung, it waits unmarked.
+    const int sung = lyrics.lineAt(positionMs);
+    const auto shown = static_cast<std::size_t>(std::max(sung, 0));
+    const auto& lines = lyrics.lines();
+    lblLine->showLine(lines[shown].text, lyrics.sungLength(sung, positionMs));
+    lblNext->setText(shown + 1 < lines.size() ? lines[shown + 1].text : QString());
+    if (playing_) {
+        if (const std::optional<int> nextMs = lyrics.nextChangeAfter(positionMs)) {
+            wake_.start(std::max(1, *nextMs - positionMs));
+        }
+    }
+}
+
+void LyricsWindow::storePlace() {
+    if (!isVisible()) {
+        return;
+    }
+    const QRect place(framePlace(this), size());
+    storedPlace_ = place;
+    frmMain_.storeSettings({{kLeftKey, place.x()},
+                            {kTopKey, place.y()},
+                            {kWidthKey, place.width()},
+                            {kHeightKey, place.height()}});
+}
+
+void LyricsWindow::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        setStayOnTop(this, frmMain_.front() == 1);
+        if (storedPlace_) {
+            move(storedPlace_->topLeft());
+            resize(std::clamp(storedPlace_->width(), kMinimumWidth, kMaximumSide),
+                   std::clamp(storedPlace_->height(), kMinimumHeight, kMaximumSide));
+        } else {
+            move(framePlace(&frmMain_));
+        }
+    }
+    QDialog::setVisible(visible);
+    follow();
+}
+
+void LyricsWindow::done(int result) {
+    guarded(dialogs_, [this] { storePlace(); });
+    QDialog::done(result);
+}
+
+}  // namespace tunelet

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace tunelet {
+
+namespace media {
+struct FileTexts;
+}
+namespace platform {
+class Dialogs;
+}
+class LyricLine;
+class TfrmMain;
+
+// The lyrics window: the song's title, the line being sung with its sung part marked and the
+// line after it, for the track the player holds, at its position. Not modal and resizable; on
+// top of other windows as the Setup and About windows are (exactly when FRONT is 1); opened where
+// it was last closed (setup.ini keeps its place and size), the first time on the main window's
+// corner.
+//
+// It reads no file: the words come with the track, read by the player when it opened it. Shown,
+// it wakes when the next syllable is due (not on a timer's ticks) while the track plays; hidden,
+// it does nothing.
+class LyricsWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // The keys of setup.ini that keep the window's place: the frame's top-left corner and the
+    // size inside it.
+    static constexpr auto kLeftKey = "LYRICSLEFT";
+    static constexpr auto kTopKey = "LYRICSTOP";
+    static constexpr auto kWidthKey = "LYRICSWIDTH";
+    static constexpr auto kHeightKey = "LYRICSHEIGHT";
+    static constexpr int kDefaultWidth = 360;
+    static constexpr int kDefaultHeight = 150;
+
+    // positionMs tells where the track plays now.
+    LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs, std::function<int()> positionMs);
+
+    // The track the player holds, as the window names it, and what the file says of itself; no
+    // name when it holds none.
+    void showTrack(const std::optional<QString>& displayName,
+                   std::shared_ptr<const media::FileTexts> texts);
+    // Whether the track plays: the window follows its position while it does.
+    void setPlaying(bool playing);
+    // Shows what is sung at the position now (after a seek, say) and waits for the next change.
+    void follow();
+
+    // Where the window opens: the place stored, or none for the main window's corner.
+    void setStoredPlace(const std::optional<QRect>& frame) { storedPlace_ = frame; }
+    // Writes the window's place into setup.ini, if it is shown; a refused write throws.
+    void storePlace();
+
+    QLabel* lblTitle = nullptr;
+    LyricLine* lblLine = nullptr;
+    QLabel* lblNext = nullptr;
+
+    void setVisible(bool visible) override;
+    // Closing by the close box or Escape stores the place.
+    void done(int result) override;
+
+  private:
+    TfrmMain& frmMain_;
+    platform::Dialogs& dialogs_;
+    std::function<int()> positionMs_;
+    std::optional<QString> displayName_;
+    std::shared_ptr<const media::FileTexts> texts_;
+    bool playing_ = false;
+    std::optional<QRect> storedPlace_;
+    QTimer wake_;
+};
+
+}  // namespace tunelet
