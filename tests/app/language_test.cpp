@@ -132,6 +132,8 @@ const Shown kShown[] = {
      "ﾌｧｲﾙの検索", "Find files"},
     {"about: invitation", [](testing::Windows& w) { return w.about().Label2->text(); },
      "ご意見･ご感想をこちらまでお願いします", "Please send your comments to"},
+    {"about: licence", [](testing::Windows& w) { return w.about().Label5->text(); },
+     "フリーソフトウェア (GPL 3 以降)", "Free software, GPLv3 or later"},
 };
 
 class WindowTexts : public ::testing::TestWithParam<const char*> {};

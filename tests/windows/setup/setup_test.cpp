@@ -322,7 +322,7 @@ TEST(AboutWindow, TakesItsColoursFromThePaletteAndSaysWhatItIs) {
                 << label->text().toStdString();
         }
         EXPECT_EQ(a.Label3->text(), QStringLiteral("Tunelet プロジェクト"));
-        EXPECT_EQ(a.Label5->text(), QStringLiteral("フリーソフトウェアです"));
+        EXPECT_EQ(a.Label5->text(), QStringLiteral("フリーソフトウェア (GPL 3 以降)"));
     }
     QApplication::setPalette(before);
 }
