@@ -3,6 +3,7 @@
 #include "support/mainseam.h"
 #include "support/scripteddialogs.h"
 #include "windows/about/tfrmabout.h"
+#include "windows/lyrics/lyricswindow.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
@@ -53,6 +54,7 @@ class Windows {
     TfrmMain& main() { return *main_; }
     TfrmSetup& setup() { return *setup_; }
     TfrmAbout& about() { return *about_; }
+    LyricsWindow& lyrics() { return *lyrics_; }
     media::ManualClockOutput& clock();  // with the manual clock only
 
     ScriptedDialogs dialogs;
@@ -65,6 +67,7 @@ class Windows {
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<TfrmSetup> setup_;
     std::unique_ptr<TfrmAbout> about_;
+    std::unique_ptr<LyricsWindow> lyrics_;
 };
 
 }  // namespace tunelet::testing

@@ -35,14 +35,12 @@ QLabel* makeLabel(QWidget* parent, int pixels, bool bold) {
 
 }  // namespace
 
-LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs,
-                           std::function<int()> positionMs)
+LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs)
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       frmMain_(frmMain),
-      dialogs_(dialogs),
-      positionMs_(std::move(positionMs)) {
+      dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmLyrics"));
     setWindowTitle(tr("Tunelet <歌詞>"));
     setWindowIcon(programIcon());
@@ -69,21 +67,16 @@ LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs,
     layout->addWidget(lblLine, 1);
     layout->addWidget(lblNext);
 
+    wake_.setObjectName(QStringLiteral("wake"));
+    wake_.setParent(this);
     wake_.setSingleShot(true);
     wake_.setTimerType(Qt::PreciseTimer);
     connect(&wake_, &QTimer::timeout, this, &LyricsWindow::follow);
-}
-
-void LyricsWindow::showTrack(const std::optional<QString>& displayName,
-                             std::shared_ptr<const media::FileTexts> texts) {
-    displayName_ = displayName;
-    texts_ = std::move(texts);
-    follow();
-}
-
-void LyricsWindow::setPlaying(bool playing) {
-    playing_ = playing;
-    follow();
+    // A new track (a start, Next, Back, the next in continuous play, a repeat), a stop, a seek.
+    for (const auto changed : {&TfrmMain::currentTrackChanged, &TfrmMain::playingChanged}) {
+        connect(&frmMain_, changed, this, &LyricsWindow::follow);
+    }
+    connect(&frmMain_, &TfrmMain::seeked, this, &LyricsWindow::follow);
 }
 
 void LyricsWindow::follow() {
@@ -92,27 +85,31 @@ void LyricsWindow::follow() {
         return;
     }
     wake_.stop();
-    const bool titled = displayName_ && texts_ && !texts_->title.isEmpty();
-    lblTitle->setText(titled ? texts_->title : displayName_.value_or(QString()));
-    if (!displayName_) {
+    const std::optional<TfrmMain::Track> track = frmMain_.currentTrack();
+    if (!track) {
+        lblTitle->clear();
         lblLine->showLine(tr("再生している曲はありません"), 0);
         lblNext->clear();
         return;
     }
-    if (!texts_ || texts_->lyrics.empty()) {
+    const media::FileTexts* texts = track->texts.get();
+    // The song's own title where the file gives one; the window's name for it otherwise.
+    lblTitle->setText(texts != nullptr && !texts->title.isEmpty() ? texts->title
+                                                                  : track->displayName);
+    if (texts == nullptr || texts->lyrics.empty()) {
         lblLine->showLine(tr("この曲には歌詞がありません"), 0);
         lblNext->clear();
         return;
     }
-    const media::Lyrics& lyrics = texts_->lyrics;
-    const int positionMs = positionMs_();
+    const media::Lyrics& lyrics = texts->lyrics;
+    const int positionMs = frmMain_.positionMs();
     // Before the first line is sung, it waits unmarked.
     const int sung = lyrics.lineAt(positionMs);
     const auto shown = static_cast<std::size_t>(std::max(sung, 0));
     const auto& lines = lyrics.lines();
     lblLine->showLine(lines[shown].text, lyrics.sungLength(sung, positionMs));
     lblNext->setText(shown + 1 < lines.size() ? lines[shown + 1].text : QString());
-    if (playing_) {
+    if (frmMain_.playing()) {
         if (const std::optional<int> nextMs = lyrics.nextChangeAfter(positionMs)) {
             wake_.start(std::max(1, *nextMs - positionMs));
         }

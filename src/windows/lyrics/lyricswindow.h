@@ -3,17 +3,12 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 class QLabel;
 
 namespace tunelet {
 
-namespace media {
-struct FileTexts;
-}
 namespace platform {
 class Dialogs;
 }
@@ -21,10 +16,10 @@ class LyricLine;
 class TfrmMain;
 
 // The lyrics window: the song's title, the line being sung with its sung part marked and the
-// line after it, for the track the player holds, at its position. Not modal and resizable; on
-// top of other windows as the Setup and About windows are (exactly when FRONT is 1); opened where
-// it was last closed (setup.ini keeps its place and size), the first time on the main window's
-// corner.
+// line after it, for the track the main window's player holds, at its position; it follows the
+// main window's changes of track, play and position. Not modal and resizable; on top of other
+// windows as the Setup and About windows are (exactly when FRONT is 1); opened where it was last
+// closed (setup.ini keeps its place and size), the first time on the main window's corner.
 //
 // It reads no file: the words come with the track, read by the player when it opened it. Shown,
 // it wakes when the next syllable is due (not on a timer's ticks) while the track plays; hidden,
@@ -41,16 +36,10 @@ class LyricsWindow : public QDialog {
     static constexpr int kDefaultWidth = 360;
     static constexpr int kDefaultHeight = 150;
 
-    // positionMs tells where the track plays now.
-    LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs, std::function<int()> positionMs);
+    LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs);
 
-    // The track the player holds, as the window names it, and what the file says of itself; no
-    // name when it holds none.
-    void showTrack(const std::optional<QString>& displayName,
-                   std::shared_ptr<const media::FileTexts> texts);
-    // Whether the track plays: the window follows its position while it does.
-    void setPlaying(bool playing);
-    // Shows what is sung at the position now (after a seek, say) and waits for the next change.
+    // Shows what the track the player holds sings at its position now, and waits for the next
+    // change while it plays.
     void follow();
 
     // Where the window opens: the place stored, or none for the main window's corner.
@@ -69,10 +58,6 @@ class LyricsWindow : public QDialog {
   private:
     TfrmMain& frmMain_;
     platform::Dialogs& dialogs_;
-    std::function<int()> positionMs_;
-    std::optional<QString> displayName_;
-    std::shared_ptr<const media::FileTexts> texts_;
-    bool playing_ = false;
     std::optional<QRect> storedPlace_;
     QTimer wake_;
 };

@@ -30,12 +30,14 @@ class DirectoryCache;
 namespace media {
 class AudioOutput;
 class MediaPlayer;
+struct FileTexts;
 }  // namespace media
 
 class StatusBar;
 class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
+class LyricsWindow;
 
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
@@ -71,6 +73,8 @@ class TfrmMain : public QWidget {
 
     // The other two windows, created after this one; the main window sizes them when first shown.
     void setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about);
+    // The lyrics window of the pop-up menu, created after those.
+    void setLyricsWindow(LyricsWindow* lyrics) { lyricsWindow_ = lyrics; }
 
     // The controls. Each name is also the widget's object name; the prefix says the kind (cmd a
     // button or menu command, cbo the drop-down, txt a text field, tkb the position bar, sb the
@@ -101,6 +105,8 @@ class TfrmMain : public QWidget {
     QAction* cmdChangeName = nullptr;
     QAction* cmdDelete = nullptr;
     QAction* N1 = nullptr;
+    QAction* cmdLyrics = nullptr;
+    QAction* N4 = nullptr;
     QAction* cmdSetup2 = nullptr;
     QAction* cmdVolume = nullptr;
     QAction* N2 = nullptr;
@@ -176,6 +182,8 @@ class TfrmMain : public QWidget {
         QByteArray path;  // the file's bytes, as the file system names it
         int lengthMs = 0;
         int start = 0;  // counts the starts of the run, so a restart is a track of its own
+        // What the file says of itself (its title, artist, words...), read when it was opened.
+        std::shared_ptr<const media::FileTexts> texts;
         bool operator==(const Track&) const = default;
     };
     // The track the player holds: the one playing, or the one last started. None before the
@@ -224,6 +232,7 @@ class TfrmMain : public QWidget {
     void cmdDeleteClick(QObject* Sender);
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
+    void cmdLyricsClick(QObject* Sender);
 
   signals:
     void playingChanged();
@@ -292,6 +301,7 @@ class TfrmMain : public QWidget {
     TrackList trackList_;
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
+    LyricsWindow* lyricsWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     int commandDepth_ = 0;  // commands running, one inside another's box

@@ -20,6 +20,14 @@ using Track = TfrmMain::Track;
 
 using MainWindowApi = testing::WindowTest;
 
+// What plays, less what its file says of itself (the file texts' tests look at that).
+std::optional<Track> named(std::optional<Track> track) {
+    if (track) {
+        track->texts.reset();
+    }
+    return track;
+}
+
 TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
     const QByteArray first = list(QStringLiteral("t0.wav"), 300);
     const QByteArray second = list(QStringLiteral("t1.wav"), 400);
@@ -32,7 +40,7 @@ TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
 
     m().cmdPlay->click();
     EXPECT_TRUE(m().playing());
-    EXPECT_EQ(m().currentTrack(), (Track{QStringLiteral("t0"), first, 300, 1}));
+    EXPECT_EQ(named(m().currentTrack()), (Track{QStringLiteral("t0"), first, 300, 1, nullptr}));
     EXPECT_EQ(m().controls(), (Controls{false, true, true, true, true}));
     EXPECT_EQ(playing.count(), 1);
     EXPECT_EQ(track.count(), 1);
@@ -41,7 +49,7 @@ TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
     EXPECT_EQ(m().positionMs(), 120);
 
     m().cmdNext->click();
-    EXPECT_EQ(m().currentTrack(), (Track{QStringLiteral("t1"), second, 400, 2}));
+    EXPECT_EQ(named(m().currentTrack()), (Track{QStringLiteral("t1"), second, 400, 2, nullptr}));
     EXPECT_EQ(m().controls(), (Controls{true, true, false, true, true}));
     EXPECT_EQ(playing.count(), 1);
     EXPECT_EQ(track.count(), 2);

@@ -340,6 +340,8 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
         {m.cmdChangeName, "この曲の名を変更 (&F)"},
         {m.cmdDelete, "この曲を削除する (&D)"},
         {m.N1, ""},
+        {m.cmdLyrics, "歌詞 (&L)"},
+        {m.N4, ""},
         {m.cmdSetup2, "設定 (&S)"},
         {m.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
         {m.N2, ""},
