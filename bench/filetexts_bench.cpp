@@ -1,9 +1,17 @@
-// How often the encoding of a file's texts is told right, beside ICU's and uchardet's detectors on
-// the same texts: generated Japanese texts (kanji, kana, half-width katakana, ASCII and their
-// mixes, from a few characters as in a track's name to a page of words) in Shift-JIS, EUC-JP and
-// UTF-8, and Western texts with accented letters in Windows-1252. A text that is pure ASCII counts
-// as right for every encoding. Prints the share right per encoding and length, and overall.
+// The texts inside files.
+//
+// How often their encoding is told right, beside ICU's and uchardet's detectors on the same texts:
+// generated Japanese texts (kanji, kana, half-width katakana, ASCII and their mixes, from a few
+// characters as in a track's name to a page of words) in Shift-JIS, EUC-JP and UTF-8, and Western
+// texts with accented letters in Windows-1252. A text that is pure ASCII counts as right for every
+// encoding. Prints the share right per encoding and length, and overall.
+//
+// What reading them adds to a MIDI file's parse: the parse of a file whose events are texts
+// beside that of the same file with those events of a kind that is no text (sequencer-specific,
+// FF 7F), as the median of several runs, and their ratio.
+#include "engine/midifile.h"
 #include "platform/textencoding.h"
+#include "support/media_fixtures.h"
 
 #include <QStringEncoder>
 #include <QStringList>
@@ -11,6 +19,8 @@
 #include <uchardet/uchardet.h>
 #include <unicode/ucsdet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -207,6 +217,60 @@ struct Tally {
     [[nodiscard]] double share() const { return all == 0 ? 0.0 : 100.0 * right / all; }
 };
 
+// The median time of a parse of bytes, in milliseconds.
+double parseMs(const QByteArray& bytes) {
+    constexpr int kRuns = 7;
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const tunelet::media::MidiFile file = tunelet::media::MidiFile::parse(bytes);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        times.push_back(took.count());
+        if (file.texts() == nullptr) {
+            std::abort();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times[kRuns / 2];
+}
+
+// A file of notes and, between them, events of the given meta type carrying texts.
+QByteArray withTexts(std::uint8_t type, int notes, int texts, const QByteArray& text) {
+    using tunelet::testing::MidiTrack;
+    MidiTrack music;
+    for (int i = 0; i < notes; ++i) {
+        music.noteOn(0, 0, 60).noteOff(10, 0, 60);
+    }
+    MidiTrack words;
+    for (int i = 0; i < texts; ++i) {
+        words.meta(1, type, i % 10 == 9 ? text + "\r" : text);
+    }
+    return tunelet::testing::midiFile(96, {music.chunk(), words.chunk()});
+}
+
+void parseCosts() {
+    constexpr std::uint8_t kLyric = 0x05;
+    constexpr std::uint8_t kSequencerSpecific = 0x7F;
+    struct Case {
+        const char* name;
+        int notes;
+        int texts;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"a song: 3,000 notes, 400 syllables", 3000, 400, QByteArray::fromHex("82b382ad")},
+        {"100,000 lyric events", 100, 100000, QByteArray::fromHex("82b3")},
+        {"one text of 16,000,000 bytes", 100, 1, QByteArray(16'000'000, 'a')},
+    };
+    std::printf("\nparse, median of 7 runs                 with texts     without   ratio\n");
+    for (const Case& c : cases) {
+        const double texts = parseMs(withTexts(kLyric, c.notes, c.texts, c.text));
+        const double none = parseMs(withTexts(kSequencerSpecific, c.notes, c.texts, c.text));
+        std::printf("  %-36s %8.2f ms %8.2f ms %6.2f\n", c.name, texts, none, texts / none);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -269,5 +333,6 @@ int main() {
                         tally.share());
         }
     }
+    parseCosts();
     return 0;
 }
