@@ -1,14 +1,18 @@
 // The lyrics window follows the track that plays on the manual clock: its line and sung part at
 // chosen times, after seeks, Next, a repeat and continuous play; it says when there are no words;
 // it places itself as the Setup window does and keeps its place in setup.ini.
+#include "engine/lyrics.h"
+#include "support/accessibilityevents.h"
 #include "support/media_fixtures.h"
 #include "support/windowtest.h"
 #include "windows/lyrics/lyricline.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -167,6 +171,60 @@ TEST_F(LyricsWindowTest, StartsOverWithARepeatAndTakesTheNextTrackOfContinuousPl
     EXPECT_EQ(shown(), sung(QStringLiteral("春の歌"), QStringLiteral("さくら"), 1,
                             QStringLiteral("咲いた")));
     EXPECT_EQ(wakeInMs(), 200);
+}
+
+TEST_F(LyricsWindowTest, HostileWordsShowPlainAndBounded) {
+    // A .kar file of 100,000 syllables 1 ms apart with no line end, each with controls,
+    // bidirectional overrides and what would be markup elsewhere.
+    MidiTrack words;
+    words.meta(0, kText, "@KMIDI KARAOKE FILE");
+    for (int i = 0; i < 100000; ++i) {
+        words.meta(1, kText, QStringLiteral("<i>\u202E\u0007x\u2066&amp;").toUtf8());
+    }
+    MidiTrack named;
+    named.meta(0, kTrackName, QStringLiteral("\u202Etitle\u0000\r\nline").toUtf8()).endOfTrack(0);
+    listMidi(QStringLiteral("hostile.kar"),
+             midiFile(kDivision * 5, {named.chunk(), words.chunk()}));
+    openLyrics();
+    m().cmdPlay->click();
+    advance(20000);
+    const Shown now = shown();
+    EXPECT_EQ(now.title, QStringLiteral("title line"));
+    const QString line = l().lblLine->text();
+    EXPECT_LE(line.size(), media::Lyrics::kMaxLineChars);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("<i>x&amp;<i>x&amp;"))) << line.toStdString();
+    for (const QString& text : {line, l().lblNext->text()}) {
+        EXPECT_FALSE(text.contains(QChar(0x202E)) || text.contains(QChar(0x2066)) ||
+                     text.contains(QChar(0x07)));
+    }
+    EXPECT_EQ(wakeInMs(), 1);
+}
+
+TEST(LyricsWindowReader, HearsEachNewLineOnceNotEachSyllable) {
+    testing::AccessibilityEvents accessibility;
+    testing::Windows w;
+    w.show();
+    QTemporaryDir music;
+    const QString path = music.filePath(QStringLiteral("words.kar"));
+    testing::writeBytes(path, karaoke());
+    w.open(QFile::encodeName(path));
+    w.main().cmdLyrics->trigger();
+    w.main().cmdPlay->click();
+    LyricLine* line = w.lyrics().lblLine;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::StatusBar);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("歌詞"));
+    accessibility.events.clear();
+    for (const int ms : {500, 500, 500}) {  // Hel, lo, then the next line
+        w.advance(ms);
+        w.lyrics().follow();
+    }
+    EXPECT_EQ(accessibility.take(QAccessible::DescriptionChanged, line), 1);
+    EXPECT_EQ(reader->text(QAccessible::Description), QStringLiteral("world"));
+    ASSERT_NE(reader->textInterface(), nullptr);
+    EXPECT_EQ(reader->textInterface()->text(0, reader->textInterface()->characterCount()),
+              QStringLiteral("world"));
 }
 
 QByteArray settings(const char* front, const QByteArray& lyricsPlace = {}) {
