@@ -322,7 +322,7 @@ TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("test"));
     ASSERT_TRUE(test.isConnected());
-    const QString service = QStringLiteral("io.github.tunelet.Tunelet");
+    const QString service = QString::fromLatin1(kAppId);
     auto queued = [&test, &service] {
         const QDBusMessage reply = test.call(
             QDBusMessage::createMethodCall(
@@ -341,13 +341,13 @@ TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
 
     // What the bus offers, and what a caller must give.
     const QDBusMessage introspection = test.call(QDBusMessage::createMethodCall(
-        service, QStringLiteral("/io/github/tunelet/Tunelet"),
+        service, QString::fromLatin1(kAppObjectPath),
         QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
     EXPECT_TRUE(introspection.arguments().value(0).toString().contains(
         QStringLiteral("<arg name=\"paths\" type=\"aay\" direction=\"in\"/>")));
     qDBusRegisterMetaType<QList<QByteArray>>();
     QDBusMessage relative = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/io/github/tunelet/Tunelet"), service, QStringLiteral("Open"));
+        service, QString::fromLatin1(kAppObjectPath), service, QStringLiteral("Open"));
     relative << QVariant::fromValue(QList<QByteArray>{"tone.wav"});
     EXPECT_EQ(test.call(relative).errorName(),
               QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));

@@ -4,6 +4,7 @@
 #include "windows/common/guard.h"
 #include "windows/common/windowstyle.h"
 #include "windows/lyrics/lyricline.h"
+#include "windows/main/setupkeys.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QLabel>
@@ -72,11 +73,13 @@ LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs)
     wake_.setSingleShot(true);
     wake_.setTimerType(Qt::PreciseTimer);
     connect(&wake_, &QTimer::timeout, this, &LyricsWindow::follow);
-    // A new track (a start, Next, Back, the next in continuous play, a repeat), a stop, a seek.
-    for (const auto changed : {&TfrmMain::currentTrackChanged, &TfrmMain::playingChanged}) {
-        connect(&frmMain_, changed, this, &LyricsWindow::follow);
+    // A new track (a start, Next, Back, the next in continuous play, a repeat), a stop or a
+    // pause, a seek.
+    const Transport& transport = frmMain_.transport();
+    for (const auto changed : {&Transport::trackChanged, &Transport::statusChanged}) {
+        connect(&transport, changed, this, &LyricsWindow::follow);
     }
-    connect(&frmMain_, &TfrmMain::seeked, this, &LyricsWindow::follow);
+    connect(&transport, &Transport::seeked, this, &LyricsWindow::follow);
 }
 
 void LyricsWindow::follow() {
@@ -85,7 +88,8 @@ void LyricsWindow::follow() {
         return;
     }
     wake_.stop();
-    const std::optional<TfrmMain::Track> track = frmMain_.currentTrack();
+    const Transport& transport = frmMain_.transport();
+    const std::optional<Track>& track = transport.track();
     if (!track) {
         lblTitle->clear();
         lblLine->showLine(tr("再生している曲はありません"), 0);
@@ -102,14 +106,14 @@ void LyricsWindow::follow() {
         return;
     }
     const media::Lyrics& lyrics = texts->lyrics;
-    const int positionMs = frmMain_.positionMs();
+    const int positionMs = transport.positionMs();
     // Before the first line is sung, it waits unmarked.
     const int sung = lyrics.lineAt(positionMs);
     const auto shown = static_cast<std::size_t>(std::max(sung, 0));
     const auto& lines = lyrics.lines();
     lblLine->showLine(lines[shown].text, lyrics.sungLength(sung, positionMs));
     lblNext->setText(shown + 1 < lines.size() ? lines[shown + 1].text : QString());
-    if (frmMain_.playing()) {
+    if (transport.playing()) {
         if (const std::optional<int> nextMs = lyrics.nextChangeAfter(positionMs)) {
             wake_.start(std::max(1, *nextMs - positionMs));
         }
@@ -122,10 +126,10 @@ void LyricsWindow::storePlace() {
     }
     const QRect place(framePlace(this), size());
     storedPlace_ = place;
-    frmMain_.storeSettings({{kLeftKey, place.x()},
-                            {kTopKey, place.y()},
-                            {kWidthKey, place.width()},
-                            {kHeightKey, place.height()}});
+    frmMain_.storeSettings({{setupkeys::kLyricsLeft, place.x()},
+                            {setupkeys::kLyricsTop, place.y()},
+                            {setupkeys::kLyricsWidth, place.width()},
+                            {setupkeys::kLyricsHeight, place.height()}});
 }
 
 void LyricsWindow::setVisible(bool visible) {

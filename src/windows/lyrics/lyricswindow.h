@@ -16,8 +16,8 @@ class LyricLine;
 class TfrmMain;
 
 // The lyrics window: the song's title, the line being sung with its sung part marked and the
-// line after it, for the track the main window's player holds, at its position; it follows the
-// main window's changes of track, play and position. Not modal and resizable; on top of other
+// line after it, for the track the player holds, at its position; it follows the transport
+// model's changes of track, play and position. Not modal and resizable; on top of other
 // windows as the Setup and About windows are (exactly when FRONT is 1); opened where it was last
 // closed (setup.ini keeps its place and size), the first time on the main window's corner.
 //
@@ -27,12 +27,6 @@ class TfrmMain;
 class LyricsWindow : public QDialog {
     Q_OBJECT
   public:
-    // The keys of setup.ini that keep the window's place: the frame's top-left corner and the
-    // size inside it.
-    static constexpr auto kLeftKey = "LYRICSLEFT";
-    static constexpr auto kTopKey = "LYRICSTOP";
-    static constexpr auto kWidthKey = "LYRICSWIDTH";
-    static constexpr auto kHeightKey = "LYRICSHEIGHT";
     static constexpr int kDefaultWidth = 360;
     static constexpr int kDefaultHeight = 150;
 

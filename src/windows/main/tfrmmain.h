@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tracklist/tracklist.h"
+#include "transport/transport.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -30,7 +31,6 @@ class DirectoryCache;
 namespace media {
 class AudioOutput;
 class MediaPlayer;
-struct FileTexts;
 }  // namespace media
 
 class StatusBar;
@@ -53,10 +53,12 @@ struct MainWindowServices {
 };
 
 // The main window: the track list, the transport and command buttons, the status bar and the
-// pop-up menu. It owns all program state; every command is one of its handlers. Other windows and
-// desktop callers come in through the public API below: they run its handlers behind the error
-// guard, apply the indicator rules, read and set the stored settings, and read what plays and
-// follow its changes by signal.
+// pop-up menu. It owns all program state and the transport model; every command is one of its
+// handlers, and after each one it publishes what the transport shows into the model. Other
+// windows come in through the public API below: they run its handlers behind the error guard,
+// apply the indicator rules and read and set the stored settings. Callers from outside read and
+// drive the transport model, never the window. The controls are private: each one's object name
+// is its name here.
 class TfrmMain : public QWidget {
     Q_OBJECT
 
@@ -64,7 +66,6 @@ class TfrmMain : public QWidget {
     // Where the window opens when setup.ini holds no place of its own.
     static constexpr int kDesignLeft = 181;
     static constexpr int kDesignTop = 110;
-    static constexpr auto kSetupSection = "SETUP";  // the one section of setup.ini
 
     explicit TfrmMain(MainWindowServices services, QWidget* parent = nullptr);
     ~TfrmMain() override;
@@ -76,49 +77,12 @@ class TfrmMain : public QWidget {
     // The lyrics window of the pop-up menu, created after those.
     void setLyricsWindow(LyricsWindow* lyrics) { lyricsWindow_ = lyrics; }
 
-    // The controls. Each name is also the widget's object name; the prefix says the kind (cmd a
-    // button or menu command, cbo the drop-down, txt a text field, tkb the position bar, sb the
-    // status bar, N a menu separator). docs/architecture.md lists them.
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* cboFileName = nullptr;
-    QLineEdit* txtFilePath = nullptr;
-    TrackBar* tkbPosition = nullptr;
-    QFrame* pnlCommand = nullptr;
-    QPushButton* cmdBack = nullptr;
-    QPushButton* cmdPlay = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QPushButton* cmdStop = nullptr;
-    QPushButton* cmdFind = nullptr;
-    QPushButton* cmdOpen = nullptr;
-    QPushButton* cmdClear = nullptr;
-    QPushButton* cmdSetup = nullptr;
-    QPushButton* cmdExit = nullptr;
-    StatusBar* sbInfo = nullptr;
-    media::MediaPlayer* mpPlayer = nullptr;
-    QTimer* tmrTime = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* cmdContinue = nullptr;
-    QAction* cmdAllRepeat = nullptr;
-    QAction* cmdRepeat = nullptr;
-    QAction* N3 = nullptr;
-    QAction* cmdChangeName = nullptr;
-    QAction* cmdDelete = nullptr;
-    QAction* N1 = nullptr;
-    QAction* cmdLyrics = nullptr;
-    QAction* N4 = nullptr;
-    QAction* cmdSetup2 = nullptr;
-    QAction* cmdVolume = nullptr;
-    QAction* N2 = nullptr;
-    QAction* cmdExit2 = nullptr;
-
-    // The open dialog's settings; the dialog itself is shown through the dialogs service.
-    struct OpenDialog {
-        QByteArray InitialDir;
-        QString Filter;
-    } opdFileOpen;
-
-    [[nodiscard]] TrackList& trackList() { return trackList_; }
+    // What plays and what the user can do with it, as this window last showed it; the intents
+    // that callers from outside send there run this window's handlers.
+    [[nodiscard]] Transport& transport() { return transport_; }
+    [[nodiscard]] const Transport& transport() const { return transport_; }
+    // The list behind the drop-down, for reading.
+    [[nodiscard]] const TrackList& trackList() const { return trackList_; }
 
     // Files from outside the window: the command line, a second start, a drop.
     enum class FirstPlays { Always, WhenNothingPlays };
@@ -131,14 +95,11 @@ class TfrmMain : public QWidget {
     void openFilesAtStart(const QList<QByteArray>& paths);
 
     // Running commands. A handler run this way is guarded as a control's event is: what escapes
-    // it shows the error box and the program goes on. Afterwards the change signals below say
-    // what the command changed. A caller that is not a control passes no sender.
+    // it shows the error box and the program goes on. Afterwards the transport model signals what
+    // the command changed. A caller that is not a control passes no sender.
     using Handler = void (TfrmMain::*)(QObject* Sender);
     void run(Handler handler, QObject* sender = nullptr);
     void runGuarded(const std::function<void()>& command);
-    // A command is running, perhaps waiting in a box for its user; commandsDone() follows the
-    // end of the last one.
-    [[nodiscard]] bool runningCommand() const { return commandDepth_ > 0; }
     // Moves the position bar as the user does, which seeks there and plays on; nothing happens
     // while the bar is disabled.
     void movePositionBar(int positionMs);
@@ -160,6 +121,8 @@ class TfrmMain : public QWidget {
     // else SOUNDFONT of setup.ini, else (empty) the system's. Known once the window was shown;
     // a SoundFont taken since replaces it once loaded.
     [[nodiscard]] const QByteArray& soundFont() const { return soundFont_; }
+    // Starts loading that SoundFont in the background, so that the first MIDI play need not wait.
+    void preloadSoundFont();
     // Writes the keys into setup.ini in the order given; a refused write throws at its key.
     void storeSettings(std::initializer_list<std::pair<const char*, int>> keys);
 
@@ -175,32 +138,6 @@ class TfrmMain : public QWidget {
     // its hint, status panel 0 empty. After every stop, and after a failure that leaves nothing
     // playing, so that the window never says a track plays when none does.
     void showStopped();
-
-    // What plays, for a remote control to show.
-    struct Track {
-        QString displayName;
-        QByteArray path;  // the file's bytes, as the file system names it
-        int lengthMs = 0;
-        int start = 0;  // counts the starts of the run, so a restart is a track of its own
-        // What the file says of itself (its title, artist, words...), read when it was opened.
-        std::shared_ptr<const media::FileTexts> texts;
-        bool operator==(const Track&) const = default;
-    };
-    // The track the player holds: the one playing, or the one last started. None before the
-    // first start, after a failed open, and once the list is empty.
-    [[nodiscard]] std::optional<Track> currentTrack() const;
-    [[nodiscard]] bool playing() const;
-    [[nodiscard]] int positionMs() const;  // 0 while nothing plays
-    // Which transport controls the user can work now.
-    struct Controls {
-        bool back = false;
-        bool play = false;
-        bool next = false;
-        bool stop = false;
-        bool position = false;  // the position bar: seeking
-        bool operator==(const Controls&) const = default;
-    };
-    [[nodiscard]] Controls controls() const;
 
     // The tests' way to the few inner values the API above does not show (the raw play state, the
     // list position of the track, a mode's flag, the last deletion, the pending start-up search).
@@ -234,15 +171,6 @@ class TfrmMain : public QWidget {
     void cmdSetupClick(QObject* Sender);
     void cmdLyricsClick(QObject* Sender);
 
-  signals:
-    void playingChanged();
-    void currentTrackChanged();
-    void controlsChanged();
-    // A seek moved the playing track; positionMs is where it plays on from.
-    void seeked(int positionMs);
-    void commandsDone();
-
-  public:
     // The first showing runs FormShow before the native window exists, so that the stored place
     // is taken as the frame's: the window manager's frame is not known until then.
     void setVisible(bool visible) override;
@@ -259,9 +187,13 @@ class TfrmMain : public QWidget {
     void buildFileList();
     // The transport glyphs: Qt's own, or the style's (from the desktop's icon theme, if any).
     void showGlyphs(bool askStyle);
+    // Gives every control its name as its object name.
+    void nameControls();
     void connectHandlers();
-    // Signals what the last command changed of what the API shows.
+    // Tells the transport model what it shows now; it signals what changed.
     void publishChanges();
+    // The same after a change made through the API outside any command (the Setup window's).
+    void publishUnlessRunning();
     // Where a mode keeps its flag, its setting and its menu item.
     struct ModeFields {
         int TfrmMain::*flag;
@@ -273,10 +205,17 @@ class TfrmMain : public QWidget {
     // flag and the check mark are on only when it is 1.
     void takeStoredMode(Mode which);
     [[nodiscard]] bool holdsTrack() const;
+    // A track plays: after a failed open the play state can stay 1 with nothing loaded.
+    [[nodiscard]] bool playsTrack() const;
+    // Back and Next enabled for intNowIndex: Back unless it is the first entry, Next unless it is
+    // the last.
+    void enableBackNext();
+    // The entries in the list.
+    [[nodiscard]] int intFileCount() const { return trackList_.count(); }
 
     void readSettings();
-    void writeSetting(const QByteArray& key, int value);
-    void writeSetting(const QByteArray& key, const QByteArray& value);
+    void writeSetting(const char* key, int value);
+    void writeSetting(const char* key, const QByteArray& value);
     void applyStayOnTop();
     void StartTrack();
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
@@ -296,23 +235,62 @@ class TfrmMain : public QWidget {
     void offerSoundFont(const QByteArray& path);
     void soundFontTaken(const QByteArray& path);
     [[nodiscard]] QByteArray setupIniPath() const;
+    // Shows the window to the user: out of the task bar, in front, with the focus.
+    void raiseWindow();
+
+    // The controls. Each name is also the widget's object name; the prefix says the kind (cmd a
+    // button or menu command, cbo the drop-down, txt a text field, tkb the position bar, sb the
+    // status bar, N a menu separator). docs/architecture.md lists them.
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cboFileName = nullptr;
+    QLineEdit* txtFilePath = nullptr;
+    TrackBar* tkbPosition = nullptr;
+    QFrame* pnlCommand = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdPlay = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdStop = nullptr;
+    QPushButton* cmdFind = nullptr;
+    QPushButton* cmdOpen = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPushButton* cmdSetup = nullptr;
+    QPushButton* cmdExit = nullptr;
+    StatusBar* sbInfo = nullptr;
+    media::MediaPlayer* mpPlayer = nullptr;
+    QTimer* tmrTime = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* cmdContinue = nullptr;
+    QAction* cmdAllRepeat = nullptr;
+    QAction* cmdRepeat = nullptr;
+    QAction* N3 = nullptr;
+    QAction* cmdChangeName = nullptr;
+    QAction* cmdDelete = nullptr;
+    QAction* N1 = nullptr;
+    QAction* cmdLyrics = nullptr;  // ours, as N4 is
+    QAction* N4 = nullptr;
+    QAction* cmdSetup2 = nullptr;
+    QAction* cmdVolume = nullptr;
+    QAction* N2 = nullptr;
+    QAction* cmdExit2 = nullptr;
+
+    // The open dialog's settings; the dialog itself is shown through the dialogs service.
+    struct OpenDialog {
+        QByteArray InitialDir;
+        QString Filter;
+    } opdFileOpen;
 
     MainWindowServices services_;
+    Transport transport_;
     TrackList trackList_;
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
     LyricsWindow* lyricsWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
-    int commandDepth_ = 0;  // commands running, one inside another's box
     std::optional<QList<QByteArray>> startFiles_;
     Track nowTrack_;  // the last track StartTrack opened
     QByteArray soundFont_;
-    struct Shown {
-        bool playing = false;
-        std::optional<Track> track;
-        Controls controls;
-    } published_;
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;
@@ -321,7 +299,6 @@ class TfrmMain : public QWidget {
     QByteArray strDelPath;
     QByteArray strOpenDir;
     QByteArray strFindDrive;
-    int intFileCount = 0;
     int intNowIndex = 0;
     int intPlayLength = 0;
     int intPlayState = 0;

@@ -72,7 +72,7 @@ class LyricsWindowTest : public testing::WindowTest {
         w.open(QFile::encodeName(path));
         return QFile::encodeName(path);
     }
-    void openLyrics() { m().cmdLyrics->trigger(); }
+    void openLyrics() { ui().cmdLyrics->trigger(); }
 };
 
 // A Soft Karaoke file of 3 s: "Hello" (Hel at 500, lo at 1000), "world" at 1500, then a new
@@ -114,7 +114,7 @@ TEST_F(LyricsWindowTest, FollowsTheLinesAndTheirSungPartsThroughSeeksAndNext) {
     ASSERT_TRUE(l().isVisible());
     EXPECT_EQ(l().lblLine->text(), QStringLiteral("再生している曲はありません"));
 
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     const QString title = QStringLiteral("Song of words");
     EXPECT_EQ(shown(), sung(title, QStringLiteral("Hello"), 0, QStringLiteral("world")));
     EXPECT_EQ(wakeInMs(), 500);
@@ -137,7 +137,7 @@ TEST_F(LyricsWindowTest, FollowsTheLinesAndTheirSungPartsThroughSeeksAndNext) {
     EXPECT_EQ(shown(), sung(title, QStringLiteral("Hello"), 5, QStringLiteral("world")));
     EXPECT_EQ(wakeInMs(), 300);
 
-    m().cmdNext->click();
+    ui().cmdNext->click();
     const QString spring = QStringLiteral("春の歌");
     EXPECT_EQ(shown(), sung(spring, QStringLiteral("さくら"), 1, QStringLiteral("咲いた")));
     advance(400);
@@ -146,7 +146,7 @@ TEST_F(LyricsWindowTest, FollowsTheLinesAndTheirSungPartsThroughSeeksAndNext) {
     EXPECT_EQ(shown(), sung(spring, QStringLiteral("咲いた"), 3, QString()));
 
     // Stopped: back at the start, where the first syllable is, and the window sleeps.
-    m().cmdStop->click();
+    ui().cmdStop->click();
     EXPECT_EQ(shown(), sung(spring, QStringLiteral("さくら"), 1, QStringLiteral("咲いた")));
     EXPECT_EQ(wakeInMs(), -1);
 }
@@ -155,8 +155,8 @@ TEST_F(LyricsWindowTest, StartsOverWithARepeatAndTakesTheNextTrackOfContinuousPl
     listMidi(QStringLiteral("words.kar"), karaoke());
     listMidi(QStringLiteral("sakura.mid"), lyricEvents());
     openLyrics();
-    m().cmdRepeat->trigger();
-    m().cmdPlay->click();
+    ui().cmdRepeat->trigger();
+    ui().cmdPlay->click();
     advance(2700);
     EXPECT_EQ(shown(),
               sung(QStringLiteral("Song of words"), QStringLiteral("Next page"), 9, QString()));
@@ -165,8 +165,8 @@ TEST_F(LyricsWindowTest, StartsOverWithARepeatAndTakesTheNextTrackOfContinuousPl
                             QStringLiteral("world")));
     EXPECT_EQ(wakeInMs(), 500);
 
-    m().cmdRepeat->trigger();
-    m().cmdContinue->trigger();
+    ui().cmdRepeat->trigger();
+    ui().cmdContinue->trigger();
     advance(3000);  // the end: the next track
     EXPECT_EQ(shown(), sung(QStringLiteral("春の歌"), QStringLiteral("さくら"), 1,
                             QStringLiteral("咲いた")));
@@ -186,7 +186,7 @@ TEST_F(LyricsWindowTest, HostileWordsShowPlainAndBounded) {
     listMidi(QStringLiteral("hostile.kar"),
              midiFile(kDivision * 5, {named.chunk(), words.chunk()}));
     openLyrics();
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     advance(20000);
     const Shown now = shown();
     EXPECT_EQ(now.title, QStringLiteral("title line"));
@@ -208,8 +208,8 @@ TEST(LyricsWindowReader, HearsEachNewLineOnceNotEachSyllable) {
     const QString path = music.filePath(QStringLiteral("words.kar"));
     testing::writeBytes(path, karaoke());
     w.open(QFile::encodeName(path));
-    w.main().cmdLyrics->trigger();
-    w.main().cmdPlay->click();
+    w.ui().cmdLyrics->trigger();
+    w.ui().cmdPlay->click();
     LyricLine* line = w.lyrics().lblLine;
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(line);
     ASSERT_NE(reader, nullptr);
@@ -240,7 +240,7 @@ TEST(LyricsWindowPlace, FirstOnTheMainWindowsCornerThenWhereItWasClosedOnTopAsFr
         testing::Windows w;
         w.writeIni(settings("0"));
         w.show();
-        w.main().cmdLyrics->trigger();
+        w.ui().cmdLyrics->trigger();
         EXPECT_EQ(w.lyrics().pos(), w.main().pos());
         EXPECT_FALSE(w.lyrics().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         w.lyrics().move(300, 200);
@@ -255,7 +255,7 @@ TEST(LyricsWindowPlace, FirstOnTheMainWindowsCornerThenWhereItWasClosedOnTopAsFr
     testing::Windows w;
     w.writeIni(ini.replace("FRONT=0", "FRONT=1"));
     w.show();
-    w.main().cmdLyrics->trigger();
+    w.ui().cmdLyrics->trigger();
     EXPECT_EQ(w.lyrics().pos(), QPoint(300, 200));
     EXPECT_EQ(w.lyrics().size(), QSize(500, 220));
     EXPECT_TRUE(w.lyrics().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -270,7 +270,7 @@ TEST(LyricsWindowPlace, AStoredSizeNoWindowCouldHaveIsBounded) {
     w.writeIni(
         settings("0", "LYRICSLEFT=10\nLYRICSTOP=20\nLYRICSWIDTH=-5\nLYRICSHEIGHT=99999999\n"));
     w.show();
-    w.main().cmdLyrics->trigger();
+    w.ui().cmdLyrics->trigger();
     EXPECT_EQ(w.lyrics().pos(), QPoint(10, 20));
     EXPECT_EQ(w.lyrics().width(), w.lyrics().minimumWidth());
     EXPECT_LE(w.lyrics().height(), 8192);
@@ -280,12 +280,12 @@ TEST_F(LyricsWindowTest, SaysPlainlyWhenATrackHasNoWordsAndSleepsWhileHidden) {
     list(QStringLiteral("Tone.wav"), 1000);
     listMidi(QStringLiteral("words.kar"), karaoke());
     openLyrics();
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     EXPECT_EQ(shown(), (Shown{QStringLiteral("Tone"),
                               QStringLiteral("[]この曲には歌詞がありません"), QString()}));
     EXPECT_EQ(wakeInMs(), -1);
 
-    m().cmdNext->click();
+    ui().cmdNext->click();
     EXPECT_EQ(wakeInMs(), 500);
     l().close();
     EXPECT_EQ(wakeInMs(), -1);
