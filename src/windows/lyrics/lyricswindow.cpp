@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tunelet {
 
@@ -21,6 +22,9 @@ constexpr int kNextPixels = 14;
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 90;
 constexpr int kMaximumSide = 8192;  // a stored size past this is not a window's
+// The player's position moves in the output's blocks (some 20 ms): woken for a syllable the
+// position has not reached yet, the window looks again this soon rather than a whole wait later.
+constexpr int kLookAgainMs = 4;
 
 QLabel* makeLabel(QWidget* parent, int pixels, bool bold) {
     auto* label = new QLabel(parent);
@@ -72,7 +76,10 @@ LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs)
     wake_.setParent(this);
     wake_.setSingleShot(true);
     wake_.setTimerType(Qt::PreciseTimer);
-    connect(&wake_, &QTimer::timeout, this, &LyricsWindow::follow);
+    connect(&wake_, &QTimer::timeout, this, [this] {
+        woken_ = true;
+        follow();
+    });
     // A new track (a start, Next, Back, the next in continuous play, a repeat), a stop or a
     // pause, a seek.
     const Transport& transport = frmMain_.transport();
@@ -88,6 +95,7 @@ void LyricsWindow::follow() {
         return;
     }
     wake_.stop();
+    const bool woken = std::exchange(woken_, false);
     const Transport& transport = frmMain_.transport();
     const std::optional<Track>& track = transport.track();
     if (!track) {
@@ -115,7 +123,10 @@ void LyricsWindow::follow() {
     lblNext->setText(shown + 1 < lines.size() ? lines[shown + 1].text : QString());
     if (transport.playing()) {
         if (const std::optional<int> nextMs = lyrics.nextChangeAfter(positionMs)) {
-            wake_.start(std::max(1, *nextMs - positionMs));
+            const int waitMs = *nextMs - positionMs;
+            const bool early = woken && *nextMs == wokenFor_;
+            wake_.start(std::max(1, early ? std::min(waitMs, kLookAgainMs) : waitMs));
+            wokenFor_ = *nextMs;
         }
     }
 }

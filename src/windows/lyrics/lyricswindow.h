@@ -54,6 +54,8 @@ class LyricsWindow : public QDialog {
     platform::Dialogs& dialogs_;
     std::optional<QRect> storedPlace_;
     QTimer wake_;
+    std::optional<int> wokenFor_;  // the time of the syllable the last wait was for
+    bool woken_ = false;           // follow() runs for a wait's end
 };
 
 }  // namespace tunelet
