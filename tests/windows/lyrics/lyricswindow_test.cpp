@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -149,6 +150,25 @@ TEST_F(LyricsWindowTest, FollowsTheLinesAndTheirSungPartsThroughSeeksAndNext) {
     ui().cmdStop->click();
     EXPECT_EQ(shown(), sung(spring, QStringLiteral("さくら"), 1, QStringLiteral("咲いた")));
     EXPECT_EQ(wakeInMs(), -1);
+}
+
+TEST_F(LyricsWindowTest, WokenBeforeThePositionHasMovedItLooksAgainSoonNotAWholeWaitLater) {
+    listMidi(QStringLiteral("words.kar"), karaoke());
+    openLyrics();
+    ui().cmdPlay->click();
+    advance(480);
+    l().follow();
+    ASSERT_EQ(wakeInMs(), 20);
+    // The manual clock stands still, as a sound card's position does between two blocks: the
+    // wake finds the syllable not reached yet.
+    auto* wake = l().findChild<QTimer*>(QStringLiteral("wake"));
+    QSignalSpy woke(wake, &QTimer::timeout);
+    ASSERT_TRUE(woke.wait(10000));
+    EXPECT_EQ(wakeInMs(), 4);
+    EXPECT_EQ(l().lblLine->sungChars(), 0);
+    advance(20);
+    l().follow();  // not a wake: the next wait is a whole one again
+    EXPECT_EQ(wakeInMs(), 500);
 }
 
 TEST_F(LyricsWindowTest, StartsOverWithARepeatAndTakesTheNextTrackOfContinuousPlay) {
