@@ -51,6 +51,8 @@ LyricsWindow::LyricsWindow(TfrmMain& frmMain, platform::Dialogs& dialogs)
     setWindowIcon(programIcon());
     setFont(windowFont());
     setModal(false);
+    // Closing the main window ends the program, this one open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDefaultWidth, kDefaultHeight);
 

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -279,9 +280,16 @@ TEST(LyricsWindowPlace, FirstOnTheMainWindowsCornerThenWhereItWasClosedOnTopAsFr
     EXPECT_EQ(w.lyrics().pos(), QPoint(300, 200));
     EXPECT_EQ(w.lyrics().size(), QSize(500, 220));
     EXPECT_TRUE(w.lyrics().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    // Still open when the program ends: its place is stored with the main window's.
+    // Still open when the main window closes: the program ends all the same (its event loop
+    // returns, as when it is the last window), and this window's place is stored with the main
+    // window's.
     w.lyrics().move(320, 210);
-    w.main().close();
+    QTimer::singleShot(0, &w.main(), [&w] { w.main().close(); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stillRunning.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w.readIni().contains("LYRICSLEFT=320\n"));
 }
 
