@@ -21,7 +21,9 @@ TextEncoding detectTextEncoding(QByteArrayView allTexts);
 std::optional<QString> decodeStrictly(QByteArrayView bytes, TextEncoding encoding);
 
 // Decodes one stream of texts piece by piece, in order: a character split between two pieces
-// (two lyric events, say) comes out whole with the second. Invalid bytes become U+FFFD.
+// (two lyric events, say) comes out whole with the second. Bytes invalid in the encoding (only
+// those detectTextEncoding() did not see can be: a piece cut at a bound) come out as U+FFFD, or
+// as ICU's substitute U+001A, a control that plainLine() drops.
 class TextDecoder {
   public:
     explicit TextDecoder(TextEncoding encoding);
