@@ -191,7 +191,7 @@ std::optional<TextEncoding> icuDetect(const QByteArray& bytes) {
     ucsdet_setText(detector, bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
     const UCharsetMatch* match = ucsdet_detect(detector, &status);
     std::optional<TextEncoding> found;
-    if (U_SUCCESS(status) && match != nullptr) {
+    if (U_SUCCESS(status) != 0 && match != nullptr) {
         found = fromName(ucsdet_getName(match, &status));
     }
     ucsdet_close(detector);

@@ -64,7 +64,8 @@ void checkLyrics(const Lyrics& lyrics) {
             previousMs = syllable.startMs;
             for (const int at : {syllable.startMs - 1, syllable.startMs}) {
                 const int current = lyrics.lineAt(at);
-                const auto following = static_cast<std::size_t>(current + 1);
+                const std::size_t following =
+                    current < 0 ? 0 : static_cast<std::size_t>(current) + 1;
                 if ((current >= 0 && lines[following - 1].startMs() > at) ||
                     (following < lines.size() && lines[following].startMs() <= at)) {
                     fail("the line sung is not the last begun");

@@ -38,7 +38,7 @@ std::optional<int> Lyrics::nextChangeAfter(int positionMs) const {
             return next->startMs;
         }
     }
-    const auto following = static_cast<std::size_t>(line + 1);
+    const std::size_t following = line < 0 ? 0 : static_cast<std::size_t>(line) + 1;
     if (following < lines_.size()) {
         return lines_[following].startMs();
     }
