@@ -27,6 +27,7 @@ TEST_PACKAGES=(
     qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth
     libebur128-dev           # loudness and true peak in the sound's tests and benchmarks
+    libuchardet-dev libicu-dev  # the detectors the text encoding benchmark compares with
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
     at-spi2-core             # the accessibility bus a screen reader listens on

@@ -21,6 +21,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
+#include "windows/lyrics/lyricswindow.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
@@ -143,6 +144,8 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         TfrmAbout frmAbout(frmMain, dialogs);
         frmSetup.setAboutWindow(&frmAbout);
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
+        LyricsWindow frmLyrics(frmMain, dialogs);
+        frmMain.setLyricsWindow(&frmLyrics);
         // Listed behind the first paint, or when the Setup window is first opened before that.
         frmSetup.fillDrivesLater(
             [&frmSetup, startDir = platform::currentDir()] { fillDriveBox(frmSetup, startDir); });

@@ -143,6 +143,10 @@ int Engine::lengthMs() const {
     return current_->lengthMs();
 }
 
+std::shared_ptr<const FileTexts> Engine::texts() const {
+    return current_ ? current_->texts() : nullptr;
+}
+
 std::int64_t Engine::positionFrame() const {
     if (heldFrame_ && takenSeq_.load(std::memory_order_acquire) < heldUntilSeq_) {
         return *heldFrame_;

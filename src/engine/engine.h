@@ -22,6 +22,7 @@ namespace tunelet::media {
 class AudioBackend;
 class AudioOutput;
 class Device;
+struct FileTexts;
 class Limiter;
 
 // The state machine behind MediaPlayer: which device is open, whether it plays, and where.
@@ -50,6 +51,7 @@ class Engine final : public AudioSource {
     bool close();
     [[nodiscard]] bool isOpen() const { return current_ != nullptr; }
     [[nodiscard]] int lengthMs() const;
+    [[nodiscard]] std::shared_ptr<const FileTexts> texts() const;  // null when nothing is open
     void play();
     void stop();
     [[nodiscard]] int positionMs() const;

@@ -79,6 +79,10 @@ int MediaPlayer::length() const {
     return engine_->lengthMs();
 }
 
+std::shared_ptr<const FileTexts> MediaPlayer::texts() const {
+    return engine_->texts();
+}
+
 void MediaPlayer::play() {
     engine_->play();
 }

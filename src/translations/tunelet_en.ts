@@ -52,6 +52,33 @@ Options:
     </message>
 </context>
 <context>
+    <name>tunelet::LyricsWindow</name>
+    <message>
+        <source>Tunelet &lt;歌詞&gt;</source>
+        <translation>Tunelet &lt;LYRICS&gt;</translation>
+    </message>
+    <message>
+        <source>曲名</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>歌詞</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>次の行</source>
+        <translation>Next line</translation>
+    </message>
+    <message>
+        <source>再生している曲はありません</source>
+        <translation>Nothing is playing</translation>
+    </message>
+    <message>
+        <source>この曲には歌詞がありません</source>
+        <translation>This song has no lyrics</translation>
+    </message>
+</context>
+<context>
     <name>tunelet::TfrmAbout</name>
     <message>
         <source>ご意見･ご感想をこちらまでお願いします</source>
@@ -306,6 +333,10 @@ Songs play with it from the next one on.</translation>
 %1</source>
         <translation>These folders did not answer and were not searched:
 %1</translation>
+    </message>
+    <message>
+        <source>歌詞 (&amp;L)</source>
+        <translation>&amp;Lyrics</translation>
     </message>
 </context>
 <context>

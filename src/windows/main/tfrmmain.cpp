@@ -307,6 +307,8 @@ void TfrmMain::buildPopupMenu() {
     cmdChangeName = item(tr("この曲の名を変更 (&F)"), false);
     cmdDelete = item(tr("この曲を削除する (&D)"), false);
     N1 = PopupMenu1->addSeparator();
+    cmdLyrics = item(tr("歌詞 (&L)"), false);
+    N4 = PopupMenu1->addSeparator();
     cmdSetup2 = item(tr("設定 (&S)"), false);
     cmdVolume = item(tr("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
     N2 = PopupMenu1->addSeparator();
@@ -343,6 +345,8 @@ void TfrmMain::nameControls() {
         {cmdChangeName, "cmdChangeName"},
         {cmdDelete, "cmdDelete"},
         {N1, "N1"},
+        {cmdLyrics, "cmdLyrics"},
+        {N4, "N4"},
         {cmdSetup2, "cmdSetup2"},
         {cmdVolume, "cmdVolume"},
         {N2, "N2"},
@@ -397,6 +401,7 @@ void TfrmMain::connectHandlers() {
     onTrigger(cmdRepeat, &TfrmMain::cmdRepeatClick);
     onTrigger(cmdChangeName, &TfrmMain::cmdChangeNameClick);
     onTrigger(cmdDelete, &TfrmMain::cmdDeleteClick);
+    onTrigger(cmdLyrics, &TfrmMain::cmdLyricsClick);
     onTrigger(cmdSetup2, &TfrmMain::cmdSetupClick);
     onTrigger(cmdVolume, &TfrmMain::cmdVolumeClick);
     onTrigger(cmdExit2, &TfrmMain::cmdExitClick);

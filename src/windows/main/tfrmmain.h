@@ -38,6 +38,7 @@ class StatusBar;
 class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
+class LyricsWindow;
 
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
@@ -74,6 +75,8 @@ class TfrmMain : public QWidget {
 
     // The other two windows, created after this one; the main window sizes them when first shown.
     void setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about);
+    // The lyrics window of the pop-up menu, created after those.
+    void setLyricsWindow(LyricsWindow* lyrics) { lyricsWindow_ = lyrics; }
 
     // What plays and what the user can do with it, as this window last showed it; the intents
     // that callers from outside send there run this window's handlers.
@@ -167,6 +170,7 @@ class TfrmMain : public QWidget {
     void cmdDeleteClick(QObject* Sender);
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
+    void cmdLyricsClick(QObject* Sender);
 
     // The first showing runs FormShow before the native window exists, so that the stored place
     // is taken as the frame's: the window manager's frame is not known until then.
@@ -266,6 +270,8 @@ class TfrmMain : public QWidget {
     QAction* cmdChangeName = nullptr;
     QAction* cmdDelete = nullptr;
     QAction* N1 = nullptr;
+    QAction* cmdLyrics = nullptr;  // ours, as N4 is
+    QAction* N4 = nullptr;
     QAction* cmdSetup2 = nullptr;
     QAction* cmdVolume = nullptr;
     QAction* N2 = nullptr;
@@ -282,6 +288,7 @@ class TfrmMain : public QWidget {
     TrackList trackList_;
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
+    LyricsWindow* lyricsWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     std::optional<QList<QByteArray>> startFiles_;

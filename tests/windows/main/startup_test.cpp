@@ -357,6 +357,8 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
         {ui.cmdChangeName, "この曲の名を変更 (&F)"},
         {ui.cmdDelete, "この曲を削除する (&D)"},
         {ui.N1, ""},
+        {ui.cmdLyrics, "歌詞 (&L)"},
+        {ui.N4, ""},
         {ui.cmdSetup2, "設定 (&S)"},
         {ui.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
         {ui.N2, ""},
