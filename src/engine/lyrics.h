@@ -52,7 +52,7 @@ class LyricsBuilder {
   public:
     enum class Marks {
         SoftKaraoke,  // "\" a new paragraph, "/" a new line (at a syllable's start), CR and LF
-        LyricEvents,  // "/" and CR a new line, ">", "<" and LF a new page
+        LyricEvents,  // "/" and CR a new line, ">" and LF a new page
     };
     // Syllables past this are left out.
     static constexpr int kMaxSyllables = 200000;
