@@ -17,7 +17,7 @@ class MediaFile;
 class OfflineDevices;
 class SoundWriter;
 enum class SoundFormat;
-struct SongTags;
+struct FileTexts;
 
 // Everything that needs the audio libraries (FluidSynth, libsndfile, SDL). It lives in a module
 // of its own that is loaded at the first use, so that starting the program does not pay for those
@@ -57,10 +57,11 @@ class AudioBackend {
     // first needed.
     virtual std::unique_ptr<OfflineDevices> makeOfflineDevices(const QByteArray& soundFontPath,
                                                                int rateHz) = 0;
-    // A writer of the format into the file open for writing at fd, which stays the caller's;
-    // throws tunelet::Error with the library's reason when the file cannot be begun.
+    // A writer of the format into the file open for writing at fd, which stays the caller's,
+    // the song's title, artist and copyright in it where the texts have them; throws
+    // tunelet::Error with the library's reason when the file cannot be begun.
     virtual std::unique_ptr<SoundWriter> makeSoundWriter(int fd, SoundFormat format, int rateHz,
-                                                         const SongTags& tags) = 0;
+                                                         const FileTexts& texts) = 0;
 
   protected:
     AudioBackend() = default;

@@ -2,6 +2,7 @@
 
 #include "engine/loopmarks.h"
 #include "engine/messages.h"
+#include "engine/miditexts.h"
 #include "engine/tempomap.h"
 #include "platform/error.h"
 
@@ -146,9 +147,10 @@ std::optional<MidiEvent> classifySysex(const std::uint8_t* d, std::uint32_t leng
     return std::nullopt;
 }
 
-// Appends the track's events to out and returns the tick of its last event.
+// Appends the track's events to out, its texts to texts, and returns the tick of its last event.
 std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>& out,
-                        std::vector<QByteArray>& sysex, LoopMarks& loopMarks) {
+                        std::vector<QByteArray>& sysex, MidiTexts& texts, int track,
+                        LoopMarks& loopMarks) {
     std::int64_t tick = 0;
     std::int64_t lastTick = 0;
     std::uint8_t runningStatus = 0;
@@ -177,8 +179,8 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
                 break;
             }
             if (lead == kMeta) {
-                loopMarks.takeMeta(tick, metaType,
-                                   QByteArrayView(reader.here(), static_cast<qsizetype>(*length)));
+                texts.add(track, tick, metaType, QByteArrayView(reader.here(), *length));
+                loopMarks.takeMeta(tick, metaType, QByteArrayView(reader.here(), *length));
             }
             if (lead == kMeta && metaType == kMetaTempo && *length >= 3) {
                 // Zero microseconds per quarter would put the rest of the song on one instant:
@@ -267,14 +269,26 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     LoopMarks loopMarks;
     std::vector<RawEvent> raw;
     std::vector<std::int64_t> trackEnds;
+    MidiTexts texts;
+    int chunks = 0;
     qsizetype pos = kChunkHeaderBytes + headerLength;
     while (bytes.size() - pos >= kChunkHeaderBytes) {
         const char* header = bytes.constData() + pos;
         const qsizetype length =
             std::min<qsizetype>(bigEndian(header + 4, 4), bytes.size() - pos - kChunkHeaderBytes);
-        if (QByteArray::fromRawData(header, 4) == "MTrk") {
-            trackEnds.push_back(parseTrack(Reader(header + kChunkHeaderBytes, length), tempoMap,
-                                           raw, file.sysex_, loopMarks));
+        const QByteArray id = QByteArray::fromRawData(header, 4);
+        const Reader reader(header + kChunkHeaderBytes, length);
+        if (id == "MTrk") {
+            trackEnds.push_back(
+                parseTrack(reader, tempoMap, raw, file.sysex_, texts, chunks++, loopMarks));
+        } else if (id == "XFIH" || id == "XFKM") {
+            // XF's information header and karaoke chunks are laid out as tracks; only their texts
+            // (the song's information, the words) are taken.
+            TempoMap unused;
+            std::vector<RawEvent> unplayed;
+            std::vector<QByteArray> unsent;
+            LoopMarks unmarked;
+            (void)parseTrack(reader, unused, unplayed, unsent, texts, chunks++, unmarked);
         }
         pos += kChunkHeaderBytes + length;
     }
@@ -297,6 +311,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
         notPlayable();
     }
     file.loop_ = loopMarks.span(tempoMap, file.lengthMs_);
+    file.texts_ = std::make_shared<const FileTexts>(texts.read(tempoMap));
     return file;
 }
 

@@ -5,10 +5,13 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tunelet::media {
+
+struct FileTexts;
 
 // The system exclusive messages that are played; every other one is dropped when it is read.
 enum class SysexKind : std::uint8_t {
@@ -50,12 +53,15 @@ class MidiFile {
     [[nodiscard]] double lengthMs() const { return lengthMs_; }
     // The loop its marks make, if any (see LoopMarks).
     [[nodiscard]] const std::optional<LoopSpan>& loop() const { return loop_; }
+    // What its text events say (see MidiTexts); never null.
+    [[nodiscard]] const std::shared_ptr<const FileTexts>& texts() const { return texts_; }
 
   private:
     std::vector<MidiEvent> events_;
     std::vector<QByteArray> sysex_;
     double lengthMs_ = 0.0;
     std::optional<LoopSpan> loop_;
+    std::shared_ptr<const FileTexts> texts_;
 };
 
 }  // namespace tunelet::media

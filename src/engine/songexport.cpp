@@ -2,6 +2,7 @@
 
 #include "engine/audiobackend.h"
 #include "engine/device.h"
+#include "engine/filetexts.h"
 #include "engine/finalmix.h"
 #include "engine/mediafile.h"
 #include "engine/messages.h"
@@ -58,7 +59,9 @@ bool exportSong(AudioBackend& backend, OfflineDevices& devices, const ExportJob&
     const int rateHz = devices.sampleRateHz();
     std::unique_ptr<SoundWriter> writer;
     try {
-        writer = backend.makeSoundWriter(out.fd(), job.format, rateHz, SongTags{});
+        const std::shared_ptr<const FileTexts> texts = device->texts();
+        writer =
+            backend.makeSoundWriter(out.fd(), job.format, rateHz, texts ? *texts : FileTexts{});
     } catch (const Error& e) {
         failTarget(job.target, messages::kCannotWriteTarget, e.message());
     }

@@ -26,11 +26,12 @@ struct ExportProgress {
     std::atomic<std::int64_t> framesTotal = 0;  // the track's, once it is open
 };
 
-// Renders the file at job.source as it plays, into a new file at job.target, on the calling
-// thread as fast as it goes: on the devices given (the SoundFont they hold), through the player's
-// own final mix, a loop the file marks played `loops` times. The file lasts the track's length
-// as the player tells it, then what still rings after it (kRingOutMs at most), ending with the
-// last sample a 16-bit file would not write as silence.
+// Renders the file at job.source as it plays, into a new file at job.target with the song's
+// title, artist and copyright where it has them, on the calling thread as fast as it goes: on the
+// devices given (the SoundFont they hold), through the player's own final mix, a loop the file
+// marks played `loops` times. The file lasts the track's length as the player tells it, then what
+// still rings after it (kRingOutMs at most), ending with the last sample a 16-bit file would not
+// write as silence.
 //
 // Returns false when cancelled; throws tunelet::Error naming the file and why when it fails.
 // Either way nothing of the target is left; a file that is there already is never touched.

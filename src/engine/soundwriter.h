@@ -17,13 +17,6 @@ QByteArray extensionOf(SoundFormat format);
 // The format a name's extension or a format's own name stands for, in any letter case.
 std::optional<SoundFormat> formatNamed(QByteArrayView name);
 
-// What an exported file says of its song, where the song says it.
-struct SongTags {
-    QString title;
-    QString artist;
-    QString copyright;
-};
-
 // Writes float stereo frames into a sound file, in the audio module.
 class SoundWriter {
   public:

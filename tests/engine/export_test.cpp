@@ -184,6 +184,68 @@ TEST_F(ExportTest, TheFileHoldsWhatPlaysInEachFormatEndingWhereItFallsSilent) {
     }
 }
 
+TEST_F(ExportTest, TheSongsTitleArtistAndCopyrightGoWithIt) {
+    // A karaoke file's "@T" lines name the song and its singer; its copyright event, the rest.
+    MidiTrack track;
+    const auto text = [&track](std::uint8_t type, const QByteArray& utf8) {
+        std::vector<std::uint8_t> bytes{0xFF, type, static_cast<std::uint8_t>(utf8.size())};
+        for (const char c : utf8) {
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+        track.event(0, bytes);
+    };
+    text(0x01, "@KMIDI KARAOKE FILE");
+    text(0x01, QStringLiteral("@T夜明けの歌").toUtf8());
+    text(0x01, QStringLiteral("@T歌: 山田花子").toUtf8());
+    text(0x02, "(C) 2024 Tunelet");
+    track.noteOn(0, 0, 60).noteOff(480, 0, 60);
+    const QByteArray midi = write(QStringLiteral("song.kar"), midiFile(480, {track.chunk()}));
+    // A WAV's own RIFF INFO.
+    const QString wav = dir_.filePath(QStringLiteral("tone.wav"));
+    {
+        SF_INFO info{};
+        info.samplerate = kRateHz;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(QFile::encodeName(wav).constData(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        sf_set_string(file, SF_STR_TITLE, "Tone");
+        sf_set_string(file, SF_STR_ARTIST, "Sine");
+        sf_set_string(file, SF_STR_COPYRIGHT, "Public domain");
+        const std::vector<float> samples = tone(kRateHz, 4410);
+        sf_writef_float(file, samples.data(), 4410);
+        sf_close(file);
+    }
+    struct Case {
+        QByteArray source;
+        QString title, artist, copyright;
+    };
+    for (const Case& c : {Case{midi, QStringLiteral("夜明けの歌"), QStringLiteral("歌: 山田花子"),
+                               QStringLiteral("(C) 2024 Tunelet")},
+                          Case{QFile::encodeName(wav), QStringLiteral("Tone"),
+                               QStringLiteral("Sine"), QStringLiteral("Public domain")}}) {
+        for (const SoundFormat format : {SoundFormat::Flac, SoundFormat::Wav, SoundFormat::Ogg}) {
+            const QString target =
+                out(QStringLiteral("tagged.") + QString::fromLatin1(extensionOf(format)));
+            SCOPED_TRACE(target.toStdString() + " from " + c.source.toStdString());
+            ASSERT_EQ(exportAll({{c.source, QFile::encodeName(target), format}})[0].state,
+                      ExportRun::State::Written);
+            SF_INFO info{};
+            SNDFILE* file = sf_open(QFile::encodeName(target).constData(), SFM_READ, &info);
+            ASSERT_NE(file, nullptr);
+            const auto tag = [file](int kind) {
+                const char* value = sf_get_string(file, kind);
+                return value != nullptr ? QString::fromUtf8(value) : QString();
+            };
+            EXPECT_EQ(tag(SF_STR_TITLE), c.title);
+            EXPECT_EQ(tag(SF_STR_ARTIST), c.artist);
+            EXPECT_EQ(tag(SF_STR_COPYRIGHT), c.copyright);
+            sf_close(file);
+            QFile::remove(target);
+        }
+    }
+}
+
 TEST_F(ExportTest, AFileInTheWayIsNeverReplaced) {
     const QByteArray midi = write(QStringLiteral("song.mid"), song());
     const QString taken = out(QStringLiteral("taken.flac"));

@@ -66,6 +66,8 @@ struct MainControls {
     QAction* cmdDelete;
     QAction* cmdExport;
     QAction* N1;
+    QAction* cmdLyrics;
+    QAction* N4;
     QAction* cmdSetup2;
     QAction* cmdVolume;
     QAction* N2;

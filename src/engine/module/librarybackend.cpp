@@ -45,8 +45,8 @@ std::unique_ptr<OfflineDevices> LibraryBackend::makeOfflineDevices(const QByteAr
 }
 
 std::unique_ptr<SoundWriter> LibraryBackend::makeSoundWriter(int fd, SoundFormat format, int rateHz,
-                                                             const SongTags& tags) {
-    return std::make_unique<SoundFileWriter>(fd, format, rateHz, tags);
+                                                             const FileTexts& texts) {
+    return std::make_unique<SoundFileWriter>(fd, format, rateHz, texts);
 }
 
 }  // namespace tunelet::media

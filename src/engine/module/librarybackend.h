@@ -20,7 +20,7 @@ class LibraryBackend final : public AudioBackend {
     std::unique_ptr<OfflineDevices> makeOfflineDevices(const QByteArray& soundFontPath,
                                                        int rateHz) override;
     std::unique_ptr<SoundWriter> makeSoundWriter(int fd, SoundFormat format, int rateHz,
-                                                 const SongTags& tags) override;
+                                                 const FileTexts& texts) override;
 };
 
 }  // namespace tunelet::media

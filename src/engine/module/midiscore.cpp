@@ -17,7 +17,8 @@ MidiScore::MidiScore(const MidiFile& file, const LoadedSoundFont& font)
     : sysex_(file.sysexMessages()),
       fileLengthMs_(file.lengthMs()),
       loop_(file.loop()),
-      sampleRateHz_(font.sampleRateHz()) {
+      sampleRateHz_(font.sampleRateHz()),
+      texts_(file.texts()) {
     const auto toFrame = [this](double ms) { return frameAtMs(ms, sampleRateHz_); };
     events_.reserve(file.events().size() + MidiParts::kChannels);
     MidiParts parts;

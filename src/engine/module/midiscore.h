@@ -6,12 +6,14 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tunelet::media {
 
 class MidiFile;
+struct FileTexts;
 
 // One thing the synth is told, at its output frame. Outside the score so that the device's
 // header can name it without the score's.
@@ -43,6 +45,7 @@ class MidiScore {
     [[nodiscard]] double fileLengthMs() const { return fileLengthMs_; }
     [[nodiscard]] const std::optional<LoopSpan>& loop() const { return loop_; }
     [[nodiscard]] int sampleRateHz() const { return sampleRateHz_; }
+    [[nodiscard]] const std::shared_ptr<const FileTexts>& texts() const { return texts_; }
 
     static bool isNote(std::uint8_t status) {
         const int kind = status & 0xF0;
@@ -59,6 +62,7 @@ class MidiScore {
     double fileLengthMs_ = 0.0;
     std::optional<LoopSpan> loop_;
     int sampleRateHz_ = 0;
+    std::shared_ptr<const FileTexts> texts_;
 };
 
 }  // namespace tunelet::media

@@ -1,5 +1,6 @@
 #include "engine/module/soundfilewriter.h"
 
+#include "engine/filetexts.h"
 #include "platform/error.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ int libraryFormat(SoundFormat format) {
 }  // namespace
 
 SoundFileWriter::SoundFileWriter(int fd, SoundFormat format, int sampleRateHz,
-                                 const SongTags& tags) {
+                                 const FileTexts& texts) {
     SF_INFO info{};
     info.samplerate = sampleRateHz;
     info.channels = kStereo;
@@ -48,8 +49,8 @@ SoundFileWriter::SoundFileWriter(int fd, SoundFormat format, int sampleRateHz,
     }
     // Before the first samples, as FLAC and Vorbis keep them in their headers.
     for (const auto& [kind, text] :
-         {std::pair{SF_STR_TITLE, &tags.title}, std::pair{SF_STR_ARTIST, &tags.artist},
-          std::pair{SF_STR_COPYRIGHT, &tags.copyright}}) {
+         {std::pair{SF_STR_TITLE, &texts.title}, std::pair{SF_STR_ARTIST, &texts.artist},
+          std::pair{SF_STR_COPYRIGHT, &texts.copyright}}) {
         if (!text->isEmpty()) {
             sf_set_string(file_, kind, text->toUtf8().constData());
         }

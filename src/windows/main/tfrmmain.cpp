@@ -309,6 +309,8 @@ void TfrmMain::buildPopupMenu() {
     cmdDelete = item(tr("この曲を削除する (&D)"), false);
     cmdExport = item(tr("この曲を書き出す (&W)…"), false);
     N1 = PopupMenu1->addSeparator();
+    cmdLyrics = item(tr("歌詞 (&L)"), false);
+    N4 = PopupMenu1->addSeparator();
     cmdSetup2 = item(tr("設定 (&S)"), false);
     cmdVolume = item(tr("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
     N2 = PopupMenu1->addSeparator();
@@ -348,6 +350,8 @@ void TfrmMain::nameControls() {
         {cmdDelete, "cmdDelete"},
         {cmdExport, "cmdExport"},
         {N1, "N1"},
+        {cmdLyrics, "cmdLyrics"},
+        {N4, "N4"},
         {cmdSetup2, "cmdSetup2"},
         {cmdVolume, "cmdVolume"},
         {N2, "N2"},
@@ -402,6 +406,7 @@ void TfrmMain::connectHandlers() {
     onTrigger(cmdRepeat, &TfrmMain::cmdRepeatClick);
     onTrigger(cmdChangeName, &TfrmMain::cmdChangeNameClick);
     onTrigger(cmdDelete, &TfrmMain::cmdDeleteClick);
+    onTrigger(cmdLyrics, &TfrmMain::cmdLyricsClick);
     onTrigger(cmdLoops, &TfrmMain::cmdLoopsClick);
     onTrigger(cmdExport, &TfrmMain::cmdExportClick);
     onTrigger(cmdSetup2, &TfrmMain::cmdSetupClick);
@@ -413,6 +418,15 @@ void TfrmMain::connectHandlers() {
             [this] { run(&TfrmMain::tkbPositionChange, tkbPosition); });
     connect(mpPlayer, &media::MediaPlayer::notify, this,
             [this] { run(&TfrmMain::mpPlayerNotify, mpPlayer); });
+    connect(mpPlayer, &media::MediaPlayer::failed, this, [this](const QString& message) {
+        // The play is over: the window says so, as after Stop, before the box tells why.
+        runGuarded([this] {
+            if (intPlayState == 1) {
+                showStopped();
+            }
+        });
+        services_.dialogs->showError(errorBoxText(message));
+    });
     connect(mpPlayer, &media::MediaPlayer::soundFontChanged, this,
             [this](const QByteArray& path) { runGuarded([&] { soundFontTaken(path); }); });
     connect(mpPlayer, &media::MediaPlayer::soundFontFailed, this,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -37,6 +38,7 @@ class StatusBar;
 class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
+class LyricsWindow;
 
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
@@ -73,6 +75,8 @@ class TfrmMain : public QWidget {
 
     // The other two windows, created after this one; the main window sizes them when first shown.
     void setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about);
+    // The lyrics window of the pop-up menu, created after those.
+    void setLyricsWindow(LyricsWindow* lyrics) { lyricsWindow_ = lyrics; }
 
     // What plays and what the user can do with it, as this window last showed it; the intents
     // that callers from outside send there run this window's handlers.
@@ -166,6 +170,7 @@ class TfrmMain : public QWidget {
     void cmdDeleteClick(QObject* Sender);
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
+    void cmdLyricsClick(QObject* Sender);
     // Ours: a MIDI file's loop played twice, or not at all; the selected track exported.
     void cmdLoopsClick(QObject* Sender);
     void cmdExportClick(QObject* Sender);
@@ -222,6 +227,8 @@ class TfrmMain : public QWidget {
     // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
     // entry 0 is also the track that plays next, read ahead.
     void selectFirstEntry(bool playsNext);
+    // After a Find: a box naming the folders it left out because they did not answer, if any.
+    void tellUnanswered(const std::vector<QByteArray>& folders);
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Lists one chosen path as Open does: notes its folder for the next Open, appends it,
@@ -268,6 +275,8 @@ class TfrmMain : public QWidget {
     QAction* cmdDelete = nullptr;
     QAction* cmdExport = nullptr;
     QAction* N1 = nullptr;
+    QAction* cmdLyrics = nullptr;  // ours, as N4 is
+    QAction* N4 = nullptr;
     QAction* cmdSetup2 = nullptr;
     QAction* cmdVolume = nullptr;
     QAction* N2 = nullptr;
@@ -284,6 +293,7 @@ class TfrmMain : public QWidget {
     TrackList trackList_;
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
+    LyricsWindow* lyricsWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     std::optional<QList<QByteArray>> startFiles_;

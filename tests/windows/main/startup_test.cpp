@@ -359,6 +359,8 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
         {ui.cmdDelete, "この曲を削除する (&D)"},
         {ui.cmdExport, "この曲を書き出す (&W)…"},
         {ui.N1, ""},
+        {ui.cmdLyrics, "歌詞 (&L)"},
+        {ui.N4, ""},
         {ui.cmdSetup2, "設定 (&S)"},
         {ui.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
         {ui.N2, ""},
