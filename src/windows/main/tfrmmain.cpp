@@ -6,6 +6,7 @@
 #include "windows/common/accessibles.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
+#include "windows/common/labelledcombobox.h"
 #include "windows/common/mediaglyphs.h"
 #include "windows/common/plaintooltip.h"
 #include "windows/common/statusbar.h"

@@ -3,6 +3,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/accessibles.h"
 #include "windows/common/guard.h"
+#include "windows/common/labelledcombobox.h"
 #include "windows/common/windowstyle.h"
 #include "windows/main/tfrmmain.h"
 
