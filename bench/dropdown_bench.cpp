@@ -5,6 +5,8 @@
 // Usage: dropdown_bench [entries] [rounds]
 
 #include "benchwindow.h"
+#include "support/maincontrols.h"
+#include "support/mainseam.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -61,7 +63,7 @@ void fill(TrackList& list, int entries) {
         // Half the names need decoding beyond ASCII, as a Japanese collection would.
         const QByteArray name =
             (i % 2 != 0 ? QByteArray("曲 ") : QByteArray("Track ")) + QByteArray::number(i);
-        list.Append(name, name + ".mid", "/music/Folder " + QByteArray::number(i / 50));
+        list.Append({name, name + ".mid", "/music/Folder " + QByteArray::number(i / 50), {}});
     }
 }
 
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
             TfrmMain& m = window.main();
             QElapsedTimer t;
             t.start();
-            fill(m.trackList(), entries);
+            fill(Seam::trackList(m), entries);
             fills.push_back(ms(t));
 
             PaintWatch windowPaint(&m);
@@ -98,16 +100,17 @@ int main(int argc, char** argv) {
             }
             shows.push_back(ms(t));
 
-            m.cboFileName->setEnabled(true);
-            PaintWatch listPaint(m.cboFileName->view()->viewport());
+            auto* cboFileName = testing::control<QComboBox>(m, "cboFileName");
+            cboFileName->setEnabled(true);
+            PaintWatch listPaint(cboFileName->view()->viewport());
             t.start();
-            m.cboFileName->showPopup();
+            cboFileName->showPopup();
             if (!listPaint.wait()) {
                 std::fprintf(stderr, "the list never painted\n");
                 return 1;
             }
             popups.push_back(ms(t));
-            m.cboFileName->hidePopup();
+            cboFileName->hidePopup();
         }
         {
             bench::BenchWindow window;
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
             windowPaint.wait();
             QElapsedTimer t;
             t.start();
-            fill(m.trackList(), entries);
+            fill(Seam::trackList(m), entries);
             QApplication::processEvents();
             shownFills.push_back(ms(t));
         }

@@ -6,6 +6,7 @@
 // Usage: find_bench ROOT
 
 #include "benchwindow.h"
+#include "support/maincontrols.h"
 #include "support/mainseam.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     resetPeak();
     QElapsedTimer timer;
     timer.start();
-    m.cmdFind->click();
+    testing::control<QPushButton>(m, "cmdFind")->click();
     const qint64 ns = timer.nsecsElapsed();
     const long long peakKb = statusKb("VmHWM");
 

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/strtoint.h"
+#include "windows/main/setupkeys.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,7 +30,7 @@ namespace {
 
 using tunelet::platform::IniFile;
 
-constexpr const char* kSection = "SETUP";
+constexpr const char* kSection = tunelet::setupkeys::kSection;
 
 struct Fixture {
     int argc = 1;
@@ -134,20 +135,21 @@ bool keepsOtherLines(const QByteArray& before, const QByteArray& after) {
 }
 
 // What the window reads, and a few more: (section, key).
+namespace key = tunelet::setupkeys;
 constexpr std::array<std::pair<const char*, const char*>, 14> kProbes{{
-    {"SETUP", "TOP"},
-    {"SETUP", "LEFT"},
-    {"SETUP", "FTYPE"},
-    {"SETUP", "CPLY"},
-    {"SETUP", "RPLY"},
-    {"SETUP", "ARPLY"},
-    {"SETUP", "DIR"},
-    {"SETUP", "FAUTO"},
-    {"SETUP", "PAUTO"},
-    {"SETUP", "FRONT"},
-    {"SETUP", "SOUNDFONT"},
+    {key::kSection, key::kTop},
+    {key::kSection, key::kLeft},
+    {key::kSection, key::kFileType},
+    {key::kSection, key::kContinue},
+    {key::kSection, key::kRepeat},
+    {key::kSection, key::kAllRepeat},
+    {key::kSection, key::kOpenDir},
+    {key::kSection, key::kAutoFind},
+    {key::kSection, key::kAutoPlay},
+    {key::kSection, key::kFront},
+    {key::kSection, key::kSoundFont},
     {"setup", "x"},
-    {"OTHER", "TOP"},
+    {"OTHER", key::kTop},
     {"OTHER", "x"},
 }};
 

@@ -31,6 +31,7 @@ TEST_PACKAGES=(
     at-spi2-core             # the accessibility bus a screen reader listens on
     libfuse3-dev fuse3       # a test's file system that stops answering
     xdg-utils file           # the install test opens a file with xdg-open's generic fallback
+    pulseaudio pulseaudio-utils  # a sound server of the tests' own, and pactl to ask it
     openbox xdotool x11-utils  # the place test runs under a real window manager
     "${PACKAGE_TOOLS[@]}"
 )

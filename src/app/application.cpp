@@ -16,10 +16,10 @@
 #include "platform/text.h"
 #include "platform/volumecontrol.h"
 #include "platform/volumes.h"
+#include "transport/transport.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
-#include "windows/main/callqueue.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
@@ -115,7 +115,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         services.programDir = places.programDir;
         services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
-        services.startVolumeControl = platform::startVolumeControl;
+        services.startVolumeControl = [] { platform::startVolumeControl(childEnvironment()); };
         services.soundFontOption = commandLine.soundFont;
         services.soundFontVariable = qgetenv(media::kSoundFontVariable);
         TfrmMain frmMain(std::move(services));
@@ -141,22 +141,18 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
             QCoreApplication::exit(0);
         };
         QObject::connect(&signalRelay, &SignalRelay::received, &frmMain, endNow);
+        // The desktop's Quit too.
+        Transport& transport = frmMain.transport();
+        transport.setEnding(endNow);
 
         // Files from outside: the command line at the first idle moment, a second start at once,
         // a drop when nothing plays.
         if (!files.isEmpty()) {
             frmMain.openFilesAtStart(files);
         }
-        // Calls from the session bus, one at a time, never inside a box.
-        CallQueue busCalls(frmMain);
-        FileHandOver handOver(
-            [&frmMain](const QList<QByteArray>& paths) {
-                frmMain.setWindowState(frmMain.windowState() & ~Qt::WindowMinimized);
-                frmMain.raise();
-                frmMain.activateWindow();
-                frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
-            },
-            busCalls);
+        // Calls from the session bus reach the window through the transport model's intents, one at
+        // a time, never inside a box.
+        FileHandOver handOver(transport);
         FileDrop drop(&frmMain, [&frmMain](const QList<QByteArray>& paths) {
             frmMain.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
         });
@@ -169,16 +165,12 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         // MIDI play does not wait for it, and the session bus is joined to take the files of
         // later starts and to show the player to the desktop.
         AfterFirstPaint afterPaint(
-            &frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls, &busCalls, endNow] {
+            &frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls, &transport] {
                 frmSetup.fillPendingDrives();
-                frmMain.mpPlayer->preloadSoundFont();
+                frmMain.preloadSoundFont();
                 handOver.serve();
-                mediaControls = std::make_unique<mpris::MprisService>(
-                    frmMain, QDBusConnection::sessionBus(), &busCalls);
-                mediaControls->setQuit(endNow);
-                mediaControls->setOpenFiles([&frmMain](const QList<QByteArray>& paths) {
-                    frmMain.openFiles(paths, TfrmMain::FirstPlays::Always);
-                });
+                mediaControls =
+                    std::make_unique<mpris::MprisService>(transport, QDBusConnection::sessionBus());
                 mediaControls->start();
             });
         frmMain.show();

@@ -1,6 +1,7 @@
 #include "app/filehandover.h"
 
-#include "windows/main/callqueue.h"
+#include "appid.h"
+#include "transport/transport.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QtGlobal>
-#include "appid.h"
 
 namespace tunelet {
 
@@ -24,8 +24,8 @@ bool isAbsolutePath(const QByteArray& path) {
 
 }  // namespace
 
-FileHandOver::FileHandOver(Receiver receiver, CallQueue& calls, QObject* parent)
-    : QObject(parent), receiver_(std::move(receiver)), calls_(calls) {
+FileHandOver::FileHandOver(Transport& transport, QObject* parent)
+    : QObject(parent), transport_(transport) {
     qDBusRegisterMetaType<QList<QByteArray>>();
 }
 
@@ -71,20 +71,8 @@ void FileHandOver::Open(const QList<QByteArray>& paths) {
             return;
         }
     }
-    std::size_t bytes = 0;
-    for (const QByteArray& path : paths) {
-        bytes += static_cast<std::size_t>(path.size());
-    }
     // Answered first: the files may bring up boxes that wait for the user.
-    const bool queued = calls_.add(
-        [this, paths] {
-            try {
-                receiver_(paths);
-            } catch (...) {
-                qWarning("tunelet: files handed over were not taken");
-            }
-        },
-        bytes);
+    const bool queued = transport_.openFiles(paths, Transport::Raise::First);
     if (!queued) {
         sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("Too many calls waiting"));
     }

@@ -5,25 +5,22 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
-
 namespace tunelet {
 
-class CallQueue;
+class Transport;
 
 // Files started with while a copy runs go to that copy over the session bus: the running copy
 // serves the program's id (kAppId), and a second start calls its Open with the files' full paths
-// as byte arrays (file names need not be text). No session bus is no error: every start then
-// keeps its files.
+// as byte arrays (file names need not be text). The running copy raises its window and lists
+// them through the transport model's intent. No session bus is no error: every start then keeps
+// its files.
 class FileHandOver : public QObject, protected QDBusContext {
     Q_OBJECT
 
   public:
-    using Receiver = std::function<void(const QList<QByteArray>& paths)>;
-
-    // receiver takes the files handed over, on the UI thread, after the caller has its answer,
-    // one call after another through calls.
-    FileHandOver(Receiver receiver, CallQueue& calls, QObject* parent = nullptr);
+    // The files handed over go to transport, which takes them on the UI thread after the caller
+    // has its answer, one call after another.
+    explicit FileHandOver(Transport& transport, QObject* parent = nullptr);
 
     // Serves the name on the session bus; a later copy waits in the bus's queue for it and takes
     // over when this one ends. False when there is no session bus.
@@ -38,8 +35,7 @@ class FileHandOver : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void Open(const QList<QByteArray>& paths);
 
   private:
-    Receiver receiver_;
-    CallQueue& calls_;
+    Transport& transport_;
 };
 
 }  // namespace tunelet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QProcessEnvironment>
+
 class QLocale;
 class QObject;
 
@@ -7,13 +9,17 @@ namespace tunelet {
 
 // Before Qt starts: under Wayland, asks for X11 (XWayland) when DISPLAY is set and the user chose
 // no platform, since only there can a window be put at its stored place and kept on top. Tells
-// SDL to leave the signals alone (the program ends through its own handlers) and to name the
-// audio stream after the program. Returns whether the platform was asked for.
+// SDL to leave the signals alone (the program ends through its own handlers), and the sound
+// server the stream's name, icon and role. What the user set already stays. Returns whether the
+// platform was asked for.
 bool prepareEnvironment();
 
-// Once Qt has started: takes the platform request back, so that programs started from here
-// (the volume control) choose their own.
+// Once Qt has started: takes the platform request back, so that Qt reads it no more.
 void forgetPlatformRequest();
+
+// The environment for the programs started from here (the volume control): the program's own,
+// without what prepareEnvironment() set for this program alone.
+QProcessEnvironment childEnvironment();
 
 // The language of the window and of Qt's own texts.
 enum class Language { Japanese, English };

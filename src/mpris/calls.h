@@ -1,11 +1,5 @@
 #pragma once
 
-#include "mpris/mprisservice.h"
-#include "windows/main/callqueue.h"
-#include "windows/main/tfrmmain.h"
-
-#include <QMetaObject>
-
 #include <type_traits>
 #include <utility>
 
@@ -21,25 +15,6 @@ auto safely(F&& work) noexcept -> std::invoke_result_t<F> {
         if constexpr (!std::is_void_v<std::invoke_result_t<F>>) {
             return {};
         }
-    }
-}
-
-// Runs a command from the event loop, as a click on the window does, once no box is open and no
-// other command runs: the caller on the bus has its answer at once, and a box that the command
-// opens does not hold up the bus. A call past the queue's limit is dropped.
-template <class F>
-void later(MprisService& service, F&& command) noexcept {
-    safely([&] {
-        TfrmMain& window = service.window();
-        (void)service.calls().add(
-            [&window, command = std::forward<F>(command)] { command(window); });
-    });
-}
-
-// Runs a handler as a click on its control does: only while the control is enabled.
-inline void press(TfrmMain& window, bool TfrmMain::Controls::*control, TfrmMain::Handler handler) {
-    if (window.controls().*control) {
-        window.run(handler);
     }
 }
 

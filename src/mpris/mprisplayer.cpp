@@ -4,43 +4,50 @@
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
 #include "platform/fileurl.h"
-#include "windows/main/tfrmmain.h"
+#include "transport/transport.h"
 
-#include <algorithm>
+#include <QMetaClassInfo>
+
 #include <chrono>
-#include <limits>
+#include <optional>
 
 namespace tunelet::mpris {
 
 namespace {
 
-// MPRIS counts time in microseconds, the window in milliseconds.
+using std::chrono::microseconds;
+
+// MPRIS counts time in microseconds, the transport in milliseconds.
 qint64 microsOf(qint64 ms) {
-    return std::chrono::microseconds(std::chrono::milliseconds(ms)).count();
-}
-qint64 msOf(qint64 micros) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(micros))
-        .count();
+    return microseconds(std::chrono::milliseconds(ms)).count();
 }
 
-using Controls = TfrmMain::Controls;
+QString trackPathPrefix() {
+    return QString::fromLatin1(kAppObjectPath) + QStringLiteral("/track/");
+}
 
-QDBusObjectPath trackId(const std::optional<TfrmMain::Track>& track) {
-    if (!track) {
-        return QDBusObjectPath(QString::fromLatin1(MprisPlayer::kNoTrack));
+QDBusObjectPath trackIdOf(int start) {
+    return QDBusObjectPath(trackPathPrefix() + QString::number(start));
+}
+
+QDBusObjectPath trackId(const std::optional<Track>& track) {
+    return track ? trackIdOf(track->start)
+                 : QDBusObjectPath(QString::fromLatin1(MprisPlayer::kNoTrack));
+}
+
+// The start a track id names; none for an id that no track of the player could have.
+std::optional<int> startOf(const QDBusObjectPath& id) {
+    const QString prefix = trackPathPrefix();
+    if (!id.path().startsWith(prefix)) {
+        return std::nullopt;
     }
-    return QDBusObjectPath(QString::fromLatin1(kAppObjectPath) + QStringLiteral("/track/") +
-                           QString::number(track->start));
-}
-
-// Seeking is possible only while the bar is enabled over a track the player holds: after a
-// failed open the bar stays enabled with nothing to seek in.
-bool seekable(const TfrmMain& w) {
-    return w.controls().position && w.currentTrack().has_value();
-}
-
-int clampToInt(qint64 ms) {
-    return static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+    bool number = false;
+    const int start = QStringView(id.path()).sliced(prefix.size()).toInt(&number);
+    // Only the spelling the player gives: "track/01" names no track.
+    if (!number || trackIdOf(start) != id) {
+        return std::nullopt;
+    }
+    return start;
 }
 
 }  // namespace
@@ -48,15 +55,28 @@ int clampToInt(qint64 ms) {
 MprisPlayer::MprisPlayer(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
 
+QString MprisPlayer::interfaceName() {
+    const QMetaObject& meta = staticMetaObject;
+    return QString::fromLatin1(meta.classInfo(meta.indexOfClassInfo("D-Bus Interface")).value());
+}
+
 QString MprisPlayer::playbackStatus() const {
     return safely([this] {
-        return service_.window().playing() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+        switch (service_.transport().status()) {
+            case PlayStatus::Playing:
+                return QStringLiteral("Playing");
+            case PlayStatus::Paused:
+                return QStringLiteral("Paused");
+            case PlayStatus::Stopped:
+                break;
+        }
+        return QStringLiteral("Stopped");
     });
 }
 
 QVariantMap MprisPlayer::metadata() const {
     return safely([this] {
-        const std::optional<TfrmMain::Track> track = service_.window().currentTrack();
+        const std::optional<Track>& track = service_.transport().track();
         QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track))}};
         if (track) {
             map.insert(QStringLiteral("mpris:length"), microsOf(track->lengthMs));
@@ -67,30 +87,35 @@ QVariantMap MprisPlayer::metadata() const {
     });
 }
 
+double MprisPlayer::volume() const {
+    return safely([this] { return service_.transport().volume(); });
+}
+
 qlonglong MprisPlayer::position() const {
-    return safely([this] { return microsOf(service_.window().positionMs()); });
+    return safely([this] { return microsOf(service_.transport().positionMs()); });
 }
 
 bool MprisPlayer::canGoNext() const {
-    return safely([this] { return service_.window().controls().next; });
+    return safely([this] { return service_.transport().controls().next; });
 }
 
 bool MprisPlayer::canGoPrevious() const {
-    return safely([this] { return service_.window().controls().back; });
+    return safely([this] { return service_.transport().controls().back; });
 }
 
 bool MprisPlayer::canPlay() const {
-    return safely([this] { return service_.window().controls().play; });
+    return safely([this] { return service_.transport().controls().play; });
 }
 
 bool MprisPlayer::canSeek() const {
-    return safely([this] { return seekable(service_.window()); });
+    return safely([this] { return service_.transport().seekable(); });
 }
 
 QVariantMap MprisPlayer::signalledProperties() const {
     return {
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
         {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Volume"), volume()},
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPlay"), canPlay()},
@@ -98,15 +123,19 @@ QVariantMap MprisPlayer::signalledProperties() const {
     };
 }
 
-// Each command checks its control when it runs, not when the call came: the window may have
-// moved on in between.
+void MprisPlayer::tellSeek(int positionMs) {
+    emit Seeked(microsOf(positionMs));
+}
+
+// Each command is an intent of the transport model: it waits its turn and runs as a click on its
+// control does. A call past the queue's limit is dropped.
 
 void MprisPlayer::Next() {
-    later(service_, [](TfrmMain& w) { press(w, &Controls::next, &TfrmMain::cmdNextClick); });
+    safely([this] { (void)service_.transport().next(); });
 }
 
 void MprisPlayer::Previous() {
-    later(service_, [](TfrmMain& w) { press(w, &Controls::back, &TfrmMain::cmdBackClick); });
+    safely([this] { (void)service_.transport().previous(); });
 }
 
 void MprisPlayer::Pause() {
@@ -114,63 +143,34 @@ void MprisPlayer::Pause() {
 }
 
 void MprisPlayer::PlayPause() {
-    later(service_, [](TfrmMain& w) {
-        if (w.playing()) {
-            press(w, &Controls::stop, &TfrmMain::cmdStopClick);
-        } else {
-            press(w, &Controls::play, &TfrmMain::cmdPlayClick);
-        }
-    });
+    safely([this] { (void)service_.transport().playPause(); });
 }
 
 void MprisPlayer::Stop() {
-    later(service_, [](TfrmMain& w) { press(w, &Controls::stop, &TfrmMain::cmdStopClick); });
+    safely([this] { (void)service_.transport().stop(); });
 }
 
 void MprisPlayer::Play() {
-    // Play restarts a playing track in the window; from the bus it only starts one.
-    later(service_, [](TfrmMain& w) {
-        if (!w.playing()) {
-            press(w, &Controls::play, &TfrmMain::cmdPlayClick);
-        }
-    });
+    safely([this] { (void)service_.transport().play(); });
 }
 
 void MprisPlayer::Seek(qlonglong Offset) {
-    later(service_, [Offset](TfrmMain& w) {
-        const std::optional<TfrmMain::Track> track = w.currentTrack();
-        if (!track || !seekable(w)) {
-            return;
-        }
-        const qint64 targetMs = qint64{w.positionMs()} + msOf(Offset);
-        if (targetMs > track->lengthMs) {
-            press(w, &Controls::next, &TfrmMain::cmdNextClick);
-            return;
-        }
-        w.movePositionBar(clampToInt(targetMs));
-    });
+    safely([this, Offset] { (void)service_.transport().seekBy(microseconds(Offset)); });
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    later(service_, [TrackId, Position](TfrmMain& w) {
-        const std::optional<TfrmMain::Track> track = w.currentTrack();
-        // A call meant for a track that has gone since is stale.
-        if (!track || !seekable(w) || TrackId != trackId(track) || Position < 0 ||
-            Position > microsOf(track->lengthMs)) {
-            return;
+    safely([this, &TrackId, Position] {
+        if (const std::optional<int> start = startOf(TrackId)) {
+            (void)service_.transport().setPosition(*start, microseconds(Position));
         }
-        w.movePositionBar(clampToInt(msOf(Position)));
     });
 }
 
 void MprisPlayer::OpenUri(const QString& Uri) {
     safely([this, &Uri] {
-        const MprisService::OpenFiles& open = service_.openFiles();
-        const std::optional<QByteArray> path = platform::pathOfFileUrl(Uri);
-        if (!open || !path) {
-            return;
+        if (const std::optional<QByteArray> path = platform::pathOfFileUrl(Uri)) {
+            (void)service_.transport().openFiles({*path});
         }
-        later(service_, [open, path = *path](TfrmMain& w) { w.runGuarded([&] { open({path}); }); });
     });
 }
 

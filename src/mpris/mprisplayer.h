@@ -8,8 +8,9 @@ namespace tunelet::mpris {
 
 class MprisService;
 
-// org.mpris.MediaPlayer2.Player: what plays and the transport. The player has no pause: it is
-// Playing or Stopped, and PlayPause stops what plays. Times on the bus are microseconds.
+// org.mpris.MediaPlayer2.Player: what plays and the transport, as the transport model holds them.
+// The player has no pause yet: it is Playing or Stopped, and PlayPause stops what plays. Times on
+// the bus are microseconds.
 class MprisPlayer : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -32,10 +33,13 @@ class MprisPlayer : public QDBusAbstractAdaptor {
 
     explicit MprisPlayer(MprisService& service);
 
+    // The interface's name, as the class info above gives it to QtDBus.
+    [[nodiscard]] static QString interfaceName();
+
     [[nodiscard]] QString playbackStatus() const;
     [[nodiscard]] double rate() const { return 1.0; }
     [[nodiscard]] QVariantMap metadata() const;
-    [[nodiscard]] double volume() const { return 1.0; }  // the desktop's mixer sets the volume
+    [[nodiscard]] double volume() const;
     [[nodiscard]] qlonglong position() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
@@ -47,6 +51,8 @@ class MprisPlayer : public QDBusAbstractAdaptor {
 
     // The properties that PropertiesChanged reports; Position is followed through Seeked.
     [[nodiscard]] QVariantMap signalledProperties() const;
+    // Sends Seeked: the playing track plays on from positionMs.
+    void tellSeek(int positionMs);
 
   public slots:
     void Next();

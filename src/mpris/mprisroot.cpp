@@ -3,7 +3,7 @@
 #include "appid.h"
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
-#include "windows/main/tfrmmain.h"
+#include "transport/transport.h"
 
 namespace tunelet::mpris {
 
@@ -18,7 +18,7 @@ QString MprisRoot::desktopEntry() const {
 }
 
 QStringList MprisRoot::supportedUriSchemes() const {
-    return service_.openFiles() ? QStringList{QStringLiteral("file")} : QStringList{};
+    return {QStringLiteral("file")};
 }
 
 QStringList MprisRoot::supportedMimeTypes() const {
@@ -27,23 +27,11 @@ QStringList MprisRoot::supportedMimeTypes() const {
 }
 
 void MprisRoot::Raise() {
-    later(service_, [](TfrmMain& w) {
-        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-        w.show();
-        w.raise();
-        w.activateWindow();
-    });
+    safely([this] { (void)service_.transport().raise(); });
 }
 
 void MprisRoot::Quit() {
-    // Not queued behind a box: ending never waits for the user. Still after the answer.
-    safely([this] {
-        if (const std::function<void()>& quit = service_.quit()) {
-            QMetaObject::invokeMethod(&service_, quit, Qt::QueuedConnection);
-            return;
-        }
-        later(service_, [](TfrmMain& w) { w.run(&TfrmMain::cmdExitClick); });
-    });
+    safely([this] { service_.transport().quit(); });
 }
 
 }  // namespace tunelet::mpris

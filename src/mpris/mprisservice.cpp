@@ -3,18 +3,15 @@
 #include "mpris/calls.h"
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisroot.h"
-#include "windows/main/callqueue.h"
-#include "windows/main/tfrmmain.h"
+#include "transport/transport.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 
 namespace tunelet::mpris {
 
-MprisService::MprisService(TfrmMain& window, QDBusConnection bus, CallQueue* calls)
-    : window_(window),
-      bus_(std::move(bus)),
-      calls_(calls != nullptr ? calls : new CallQueue(window, this)) {
+MprisService::MprisService(Transport& transport, QDBusConnection bus)
+    : transport_(transport), bus_(std::move(bus)) {
     new MprisRoot(*this);
     player_ = new MprisPlayer(*this);
 }
@@ -45,11 +42,11 @@ bool MprisService::start() {
         bus_.unregisterObject(QString::fromLatin1(kObjectPath));
         return false;
     }
-    connect(&window_, &TfrmMain::playingChanged, this, &MprisService::publish);
-    connect(&window_, &TfrmMain::currentTrackChanged, this, &MprisService::publish);
-    connect(&window_, &TfrmMain::controlsChanged, this, &MprisService::publish);
-    connect(&window_, &TfrmMain::seeked, player_,
-            [this](int positionMs) { emit player_->Seeked(qlonglong{positionMs} * 1000); });
+    for (void (Transport::*change)() : {&Transport::statusChanged, &Transport::trackChanged,
+                                        &Transport::volumeChanged, &Transport::controlsChanged}) {
+        connect(&transport_, change, this, &MprisService::publish);
+    }
+    connect(&transport_, &Transport::seeked, player_, &MprisPlayer::tellSeek);
     return true;
 }
 
@@ -69,7 +66,7 @@ void MprisService::publish() {
         QDBusMessage signal = QDBusMessage::createSignal(
             QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("PropertiesChanged"));
-        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+        signal << MprisPlayer::interfaceName() << changed << QStringList();
         bus_.send(signal);
     });
 }

@@ -72,8 +72,7 @@ FileOpResult checkListed(int folderFd, const QByteArray& name, FileIdentity iden
         return fromErrno(errno);
     }
     if (identity.known()) {
-        if (st.st_dev != identity.device || st.st_ino != identity.inode ||
-            (identity.type != 0 && (st.st_mode & S_IFMT) != identity.type)) {
+        if (identityOf(st) != identity) {
             return FileOpResult::Changed;
         }
     } else if (!S_ISREG(st.st_mode)) {
@@ -96,7 +95,7 @@ FileIdentity IdentityOf(const QByteArray& path) {
     if (::lstat(path.constData(), &st) != 0) {
         return {};
     }
-    return {st.st_dev, st.st_ino, st.st_mode & S_IFMT};
+    return identityOf(st);
 }
 
 FileOpResult DeleteListedFile(const QByteArray& directory, const QByteArray& name,

@@ -6,7 +6,7 @@
 
 namespace tunelet::platform {
 
-void startVolumeControl() {
+void startVolumeControl(const QProcessEnvironment& environment) {
     struct Candidate {
         const char* program;
         QStringList arguments;
@@ -22,7 +22,14 @@ void startVolumeControl() {
     };
     for (const Candidate& c : candidates) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
-        if (!path.isEmpty() && QProcess::startDetached(path, c.arguments)) {
+        if (path.isEmpty()) {
+            continue;
+        }
+        QProcess process;
+        process.setProgram(path);
+        process.setArguments(c.arguments);
+        process.setProcessEnvironment(environment);
+        if (process.startDetached()) {
             return;
         }
     }

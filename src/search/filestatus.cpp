@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,7 +42,7 @@ bool statusAt(int dirfd, const char* name, FileStatus& status) {
         return false;
     }
     status.mode = sx.stx_mode;
-    status.identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+    status.identity = identityOf(sx);
     status.mountIdKnown = (sx.stx_mask & STATX_MNT_ID) != 0;
     status.mountId = sx.stx_mnt_id;
     if (!status.mountIdKnown) {

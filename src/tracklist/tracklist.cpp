@@ -11,63 +11,49 @@
 
 namespace tunelet {
 
-namespace {
-
-// The display name's bytes ride along with the shown text so that nothing is lost in decoding.
-constexpr int kDisplayBytesRole = Qt::UserRole;
-
-}  // namespace
-
 TrackList::TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry)
     : cboFileName_(cboFileName), beforeFirstEntry_(std::move(beforeFirstEntry)) {}
 
-void TrackList::Append(const QByteArray& displayName, const QByteArray& fileName,
-                       const QByteArray& directory, platform::FileIdentity identity) {
+void TrackList::takeFirstEntry() {
     if (beforeFirstEntry_) {
         std::exchange(beforeFirstEntry_, {})();
     }
-    identities_.append(identity);
-    moFilePath_.append(directory);
-    moFileName_.append(fileName);
+}
+
+void TrackList::Append(const Entry& entry) {
+    takeFirstEntry();
+    entries_.append(entry);
     const QSignalBlocker blocker(cboFileName_);
     const int selected = cboFileName_->currentIndex();
-    cboFileName_->addItem(platform::decodeName(displayName), displayName);
+    cboFileName_->addItem(platform::decodeName(entry.displayName));
     // Adding to an empty box selects the new item by itself; the selection is the callers' to make.
     if (cboFileName_->currentIndex() != selected) {
         cboFileName_->setCurrentIndex(selected);
     }
 }
 
-void TrackList::Append(std::span<const Item> items) {
-    if (items.empty()) {
+void TrackList::Append(std::span<const Entry> entries) {
+    if (entries.empty()) {
         return;
     }
-    if (beforeFirstEntry_) {
-        std::exchange(beforeFirstEntry_, {})();
-    }
+    takeFirstEntry();
     auto* model = qobject_cast<QStandardItemModel*>(cboFileName_->model());
     const auto room = static_cast<std::size_t>(cboFileName_->maxCount() - cboFileName_->count());
-    if (model == nullptr || cboFileName_->rootModelIndex().isValid() || items.size() > room) {
-        for (const Item& item : items) {
-            Append(item.displayName, item.fileName, item.directory, item.identity);
+    if (model == nullptr || cboFileName_->rootModelIndex().isValid() || entries.size() > room) {
+        for (const Entry& entry : entries) {
+            Append(entry);
         }
         return;
     }
-    // Holding the same data as the box's own insertItem gives, the shown text and the bytes under
-    // kDisplayBytesRole, in that order.
+    // Holding the same data as the box's own insertItem gives: the shown text.
     QList<QStandardItem*> rows;
-    rows.reserve(static_cast<qsizetype>(items.size()));
-    for (const Item& item : items) {
+    rows.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry& entry : entries) {
         auto row = std::make_unique<QStandardItem>();
-        row->setData(platform::decodeName(item.displayName), Qt::DisplayRole);
-        row->setData(item.displayName, kDisplayBytesRole);
+        row->setData(platform::decodeName(entry.displayName), Qt::DisplayRole);
         rows.append(row.release());
     }
-    for (const Item& item : items) {
-        identities_.append(item.identity);
-        moFilePath_.append(item.directory);
-        moFileName_.append(item.fileName);
-    }
+    entries_.append(QList<Entry>(entries.begin(), entries.end()));
     const QSignalBlocker blocker(cboFileName_);
     const int selected = cboFileName_->currentIndex();
     model->invisibleRootItem()->appendRows(rows);
@@ -76,13 +62,9 @@ void TrackList::Append(std::span<const Item> items) {
     }
 }
 
-TrackList::Entry TrackList::Read(int i) const {
-    return {cboFileName_->itemData(i, kDisplayBytesRole).toByteArray(), moFileName_.at(i),
-            moFilePath_.at(i)};
-}
-
 QByteArray TrackList::FullPath(int i) const {
-    return moFilePath_.at(i) + '/' + moFileName_.at(i);
+    const Entry& entry = entries_.at(i);
+    return entry.directory + '/' + entry.fileName;
 }
 
 QString TrackList::topDirectory() const {
@@ -91,8 +73,9 @@ QString TrackList::topDirectory() const {
 
 void TrackList::ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName) {
     cboFileName_->setItemText(i, platform::decodeName(displayName));
-    cboFileName_->setItemData(i, displayName, kDisplayBytesRole);
-    moFileName_[i] = fileName;
+    Entry& entry = entries_[i];
+    entry.displayName = displayName;
+    entry.fileName = fileName;
 }
 
 void TrackList::Remove(int i) {
@@ -100,9 +83,7 @@ void TrackList::Remove(int i) {
         const QSignalBlocker blocker(cboFileName_);
         cboFileName_->removeItem(i);
     }
-    moFileName_.removeAt(i);
-    moFilePath_.removeAt(i);
-    identities_.removeAt(i);
+    entries_.removeAt(i);
 }
 
 void TrackList::Empty() {
@@ -110,9 +91,7 @@ void TrackList::Empty() {
         const QSignalBlocker blocker(cboFileName_);
         cboFileName_->clear();
     }
-    moFileName_.clear();
-    moFilePath_.clear();
-    identities_.clear();
+    entries_.clear();
 }
 
 void TrackList::Select(int i) {

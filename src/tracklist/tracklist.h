@@ -13,21 +13,15 @@ class QComboBox;
 
 namespace tunelet {
 
-// The list of playable files: the drop-down's items (display names) and two hidden lists of file
-// names and folders, always in step. Names and folders are bytes; the drop-down shows them
-// decoded. Callers keep indexes within 0..count()-1.
+// The list of playable files: one record per track, shown as the drop-down's items (the display
+// names, decoded). Names and folders are bytes. Callers keep indexes within 0..count()-1.
 class TrackList {
   public:
     struct Entry {
         QByteArray displayName;
         QByteArray fileName;
         QByteArray directory;
-    };
-
-    struct Item {
-        QByteArray displayName;
-        QByteArray fileName;
-        QByteArray directory;
+        // The file the name stood for when it was listed, checked before a delete or rename.
         platform::FileIdentity identity;
     };
 
@@ -35,13 +29,11 @@ class TrackList {
     // needs (the drop-down's own list) need not be built before.
     explicit TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry = {});
 
-    // identity: the file the name stood for when it was listed, checked before a delete or rename.
-    void Append(const QByteArray& displayName, const QByteArray& fileName,
-                const QByteArray& directory, platform::FileIdentity identity = {});
-    // The same for each item in turn, the drop-down taking them in one insertion: a Find lists
+    void Append(const Entry& entry);
+    // The same for each entry in turn, the drop-down taking them in one insertion: a Find lists
     // tens of thousands of files, and each insertion costs the box's signals and layout.
-    void Append(std::span<const Item> items);
-    [[nodiscard]] Entry Read(int i) const;
+    void Append(std::span<const Entry> entries);
+    [[nodiscard]] const Entry& Read(int i) const { return entries_.at(i); }
     [[nodiscard]] QByteArray FullPath(int i) const;
     // The folder of entry 0, decoded as the user reads it; empty when the list is.
     [[nodiscard]] QString topDirectory() const;
@@ -51,19 +43,16 @@ class TrackList {
     void Select(int i);
     [[nodiscard]] int Selected() const;
 
-    [[nodiscard]] int count() const { return static_cast<int>(moFileName_.size()); }
+    [[nodiscard]] int count() const { return static_cast<int>(entries_.size()); }
     [[nodiscard]] bool contains(int i) const { return i >= 0 && i < count(); }
-    // The hidden lists, for tests and checks of the invariant.
-    [[nodiscard]] const QList<QByteArray>& fileNames() const { return moFileName_; }
-    [[nodiscard]] const QList<QByteArray>& directories() const { return moFilePath_; }
-    [[nodiscard]] platform::FileIdentity identity(int i) const { return identities_.at(i); }
 
   private:
+    // What only the first entry needs, once.
+    void takeFirstEntry();
+
     QComboBox* cboFileName_;
     std::function<void()> beforeFirstEntry_;
-    QList<QByteArray> moFileName_;
-    QList<QByteArray> moFilePath_;
-    QList<platform::FileIdentity> identities_;  // in step with the two lists above
+    QList<Entry> entries_;  // in step with the drop-down's items
 };
 
 }  // namespace tunelet

@@ -53,8 +53,8 @@ Options:
         <translation>The Tunelet project</translation>
     </message>
     <message>
-        <source>フリーソフトウェアです</source>
-        <translation>Free software</translation>
+        <source>フリーソフトウェア (GPL 3 以降)</source>
+        <translation>Free software, GPLv3 or later</translation>
     </message>
 </context>
 <context>

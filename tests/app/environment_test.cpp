@@ -1,6 +1,8 @@
 // What the program tells Qt and SDL through the environment before Qt starts.
 #include "app/startup.h"
 
+#include "appid.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -12,8 +14,14 @@
 namespace tunelet {
 namespace {
 
-constexpr const char* kNames[] = {"DISPLAY", "QT_QPA_PLATFORM", "SDL_NO_SIGNAL_HANDLERS",
-                                  "SDL_APP_NAME", "SDL_AUDIO_DEVICE_APP_NAME"};
+constexpr const char* kNames[] = {"DISPLAY",
+                                  "QT_QPA_PLATFORM",
+                                  "SDL_NO_SIGNAL_HANDLERS",
+                                  "SDL_APP_NAME",
+                                  "SDL_AUDIO_DEVICE_APP_NAME",
+                                  "SDL_AUDIO_DEVICE_STREAM_ROLE",
+                                  "PULSE_PROP_media.role",
+                                  "PULSE_PROP_application.icon_name"};
 
 // The test's own environment back as it was, whatever a case changed.
 class EnvironmentTest : public ::testing::Test {
@@ -80,6 +88,26 @@ TEST_F(EnvironmentTest, SdlKeepsOutOfTheSignalsAndNamesTheStream) {
     EXPECT_EQ(get("SDL_NO_SIGNAL_HANDLERS"), "1");
     EXPECT_EQ(get("SDL_APP_NAME"), "Tunelet");
     EXPECT_EQ(get("SDL_AUDIO_DEVICE_APP_NAME"), "Chosen") << "a name the user set stays";
+}
+
+TEST_F(EnvironmentTest, TheSoundServerHearsMusicWithOurIconAndStartedProgramsDoNot) {
+    set("SDL_NO_SIGNAL_HANDLERS", "0");
+    set("SDL_AUDIO_DEVICE_STREAM_ROLE", std::nullopt);
+    set("PULSE_PROP_application.icon_name", std::nullopt);
+    set("PULSE_PROP_media.role", std::nullopt);
+    set("SDL_AUDIO_DEVICE_APP_NAME", "Chosen");
+    prepareEnvironment();
+    EXPECT_EQ(get("SDL_AUDIO_DEVICE_STREAM_ROLE"), "music");
+    EXPECT_EQ(get("PULSE_PROP_media.role"), "music");
+    EXPECT_EQ(get("PULSE_PROP_application.icon_name"), QByteArray(kAppId));
+
+    const QProcessEnvironment child = childEnvironment();
+    EXPECT_EQ(child.value(QStringLiteral("SDL_NO_SIGNAL_HANDLERS")), QStringLiteral("0"))
+        << "what the user had comes back";
+    EXPECT_FALSE(child.contains(QStringLiteral("SDL_AUDIO_DEVICE_STREAM_ROLE")));
+    EXPECT_FALSE(child.contains(QStringLiteral("PULSE_PROP_application.icon_name")));
+    EXPECT_FALSE(child.contains(QStringLiteral("PULSE_PROP_media.role")));
+    EXPECT_EQ(child.value(QStringLiteral("SDL_AUDIO_DEVICE_APP_NAME")), QStringLiteral("Chosen"));
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ QStringList shownTexts(testing::Windows& w) {
             }
         }
     }
-    for (QAction* item : w.main().PopupMenu1->actions()) {
+    for (QAction* item : w.ui().PopupMenu1->actions()) {
         texts << item->text();
     }
-    texts << w.main().opdFileOpen.Filter;
+    texts << Seam::openDialog(w.main()).Filter;
     texts.removeAll(QString());
     return texts;
 }
@@ -105,23 +105,23 @@ struct Shown {
 };
 
 const Shown kShown[] = {
-    {"main: first label", [](testing::Windows& w) { return w.main().Label1->text(); }, "ﾌｧｲﾙの名前",
+    {"main: first label", [](testing::Windows& w) { return w.ui().Label1->text(); }, "ﾌｧｲﾙの名前",
      "File name"},
-    {"main: second label", [](testing::Windows& w) { return w.main().Label2->text(); },
-     "ﾌｧｲﾙの場所", "Folder"},
-    {"main: Play's hint", [](testing::Windows& w) { return w.main().cmdPlay->toolTip(); }, "再生",
+    {"main: second label", [](testing::Windows& w) { return w.ui().Label2->text(); }, "ﾌｧｲﾙの場所",
+     "Folder"},
+    {"main: Play's hint", [](testing::Windows& w) { return w.ui().cmdPlay->toolTip(); }, "再生",
      "Play"},
-    {"main: Back's hint", [](testing::Windows& w) { return w.main().cmdBack->toolTip(); }, "前の曲",
+    {"main: Back's hint", [](testing::Windows& w) { return w.ui().cmdBack->toolTip(); }, "前の曲",
      "Previous song"},
-    {"main: Clear's hint", [](testing::Windows& w) { return w.main().cmdClear->toolTip(); },
+    {"main: Clear's hint", [](testing::Windows& w) { return w.ui().cmdClear->toolTip(); },
      "曲リストの初期化", "Clear the song list"},
-    {"main: Find's caption", [](testing::Windows& w) { return w.main().cmdFind->text(); }, "&Find",
+    {"main: Find's caption", [](testing::Windows& w) { return w.ui().cmdFind->text(); }, "&Find",
      "&Find"},
-    {"menu: repeat all", [](testing::Windows& w) { return w.main().cmdAllRepeat->text(); },
+    {"menu: repeat all", [](testing::Windows& w) { return w.ui().cmdAllRepeat->text(); },
      "全曲ﾘﾋﾟｰﾄ再生 (&A)", "Repeat &all songs"},
-    {"menu: volume", [](testing::Windows& w) { return w.main().cmdVolume->text(); },
+    {"menu: volume", [](testing::Windows& w) { return w.ui().cmdVolume->text(); },
      "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)", "&Volume control"},
-    {"open dialog's filter", [](testing::Windows& w) { return w.main().opdFileOpen.Filter; },
+    {"open dialog's filter", [](testing::Windows& w) { return Seam::openDialog(w.main()).Filter; },
      "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav",
      "MIDI files (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV files (*.wav)|*.wav"},
     {"setup: drive label", [](testing::Windows& w) { return w.setup().Label1->text(); },
@@ -132,6 +132,8 @@ const Shown kShown[] = {
      "ﾌｧｲﾙの検索", "Find files"},
     {"about: invitation", [](testing::Windows& w) { return w.about().Label2->text(); },
      "ご意見･ご感想をこちらまでお願いします", "Please send your comments to"},
+    {"about: licence", [](testing::Windows& w) { return w.about().Label5->text(); },
+     "フリーソフトウェア (GPL 3 以降)", "Free software, GPLv3 or later"},
 };
 
 class WindowTexts : public ::testing::TestWithParam<const char*> {};
@@ -151,12 +153,12 @@ TEST_P(WindowTexts, EveryWindowSpeaksTheLocalesLanguage) {
     // What changes as the player works: the panel while a track plays, a message box.
     QTemporaryDir music;
     w.listWav(music.path(), QStringLiteral("Tone.wav"), 1000);
-    w.main().cmdPlay->click();
+    w.ui().cmdPlay->click();
     EXPECT_EQ(w.panel(0),
               english ? QStringLiteral(" Playing Tone…") : QString::fromUtf8(" Tone を再生中････"));
-    EXPECT_EQ(w.main().tkbPosition->toolTip(), w.panel(0));
+    EXPECT_EQ(w.ui().tkbPosition->toolTip(), w.panel(0));
     w.dialogs.inputAnswers.push_back(QString());
-    w.main().cmdChangeName->trigger();
+    w.ui().cmdChangeName->trigger();
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Message).value(0),
               english ? QStringLiteral("Please type a new name")
                       : QString::fromUtf8("新しい曲名を記入してください"));
@@ -206,7 +208,7 @@ TEST_P(WindowTexts, EveryCaptionFitsItsPlace) {
             } else {
                 continue;
             }
-            if (!text.isEmpty() && widget->parentWidget() != w.main().sbInfo) {
+            if (!text.isEmpty() && widget->parentWidget() != w.ui().sbInfo) {
                 EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString(text).remove(u'&')), room)
                     << text.toStdString();
             }

@@ -4,6 +4,8 @@
 // executable, copied into a folder with the audio module, started with --program, runs the real
 // application and opens the delete question over a playing track by itself.
 #include "app/application.h"
+#include "appid.h"
+#include "mpris/mprisservice.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
 #include "support/programcopy.h"
@@ -35,9 +37,6 @@
 namespace tunelet {
 namespace {
 
-constexpr auto kHandOverService = "io.github.tunelet.Tunelet";
-constexpr auto kHandOverPath = "/io/github/tunelet/Tunelet";
-constexpr auto kMpris = "org.mpris.MediaPlayer2.tunelet";
 constexpr int kFloodCalls = 3000;
 
 // --- The program side ------------------------------------------------------------------------
@@ -138,9 +137,10 @@ TEST_F(Outside, QuitEndsTheProgramWithTheDeleteQuestionOpen) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("quit"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kMpris); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, mpris::MprisService::kServiceName); }));
     const QDBusMessage reply = test.call(QDBusMessage::createMethodCall(
-        QString::fromLatin1(kMpris), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QString::fromLatin1(mpris::MprisService::kServiceName),
+        QString::fromLatin1(mpris::MprisService::kObjectPath),
         QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit")));
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     expectEndedWithoutDeleting();
@@ -152,7 +152,7 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("flood"));
     start(bus.address());
-    ASSERT_TRUE(eventually([&] { return owned(test, kHandOverService); }));
+    ASSERT_TRUE(eventually([&] { return owned(test, kAppId); }));
     qDBusRegisterMetaType<QList<QByteArray>>();
 
     // Each call names a file that does not exist: run, each would show a box of its own.
@@ -162,8 +162,8 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
     QEventLoop loop;
     for (int i = 0; i < kFloodCalls; ++i) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(kHandOverService), QString::fromLatin1(kHandOverPath),
-            QString::fromLatin1(kHandOverService), QStringLiteral("Open"));
+            QString::fromLatin1(kAppId), QString::fromLatin1(kAppObjectPath),
+            QString::fromLatin1(kAppId), QStringLiteral("Open"));
         call << QVariant::fromValue(
             QList<QByteArray>{"/nonexistent/" + QByteArray::number(i) + ".wav"});
         auto* watcher = new QDBusPendingCallWatcher(test.asyncCall(call, kPatienceMs), &loop);

@@ -1,10 +1,12 @@
 // The program as a real process: ended by signals while it plays, and handing its files to a
 // copy already running over a private session bus. Audio goes to SDL's disk driver, whose file
 // shows from outside that a copy plays.
+#include "appid.h"
 #include "platform/inifile.h"
 #include "support/media_fixtures.h"
 #include "support/privatebus.h"
 #include "support/programcopy.h"
+#include "support/pulseserver.h"
 #include "support/testmounts.h"
 
 #include <QDBusConnection>
@@ -71,14 +73,17 @@ class ProgramCopy : public ::testing::Test {
     }
 
     // Started in folder with the given arguments; its audio goes to <name>.raw.
+    // extra replaces or adds variables of the program's environment.
     std::unique_ptr<QProcess> start(const QString& name, const QStringList& arguments,
                                     const QByteArray& busAddress,
-                                    const QString& folder = QStringLiteral("music")) {
+                                    const QString& folder = QStringLiteral("music"),
+                                    const QProcessEnvironment& extra = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env =
             testing::programEnvironment(dir.filePath(QStringLiteral("home")), busAddress);
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
         env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioOf(name));
+        env.insert(extra);
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir.filePath(folder));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -114,6 +119,29 @@ TEST_F(ProgramCopy, SignalsCloseTheWindowAsExitDoesWhilePlaying) {
         EXPECT_EQ(setting("TOP"), "110");
         EXPECT_EQ(setting("LEFT"), "181");
     }
+}
+
+// What the desktop's mixer shows: a stream of Tunelet's, with its icon, playing music.
+TEST_F(ProgramCopy, TheSoundServerSeesTuneletsStreamAsMusic) {
+    const testing::PulseServer pulse;
+    if (!pulse.running()) {
+        GTEST_SKIP() << pulse.whyNot().toStdString();
+    }
+    QProcessEnvironment toPulse;
+    toPulse.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("pulseaudio"));
+    toPulse.insert(QStringLiteral("PULSE_SERVER"), pulse.address());
+    const auto process = start(QStringLiteral("pulse"), {QStringLiteral("tone.wav")},
+                               "unix:path=/nonexistent/bus", QStringLiteral("music"), toPulse);
+    QByteArray streams;
+    EXPECT_TRUE(eventually([&] {
+        streams = pulse.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        return streams.contains("media.role");
+    })) << "the file given on the command line plays on the server";
+    EXPECT_TRUE(streams.contains("application.name = \"Tunelet\"")) << streams.toStdString();
+    EXPECT_TRUE(streams.contains("application.icon_name = \"" + QByteArray(kAppId) + '"'))
+        << streams.toStdString();
+    EXPECT_TRUE(streams.contains("media.role = \"music\"")) << streams.toStdString();
+    endWith(*process, SIGTERM);
 }
 
 // Answered before Qt starts: on the X11 platform with no display to reach, a copy that opened a
@@ -294,7 +322,7 @@ TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
     QDBusConnection test =
         QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("test"));
     ASSERT_TRUE(test.isConnected());
-    const QString service = QStringLiteral("io.github.tunelet.Tunelet");
+    const QString service = QString::fromLatin1(kAppId);
     auto queued = [&test, &service] {
         const QDBusMessage reply = test.call(
             QDBusMessage::createMethodCall(
@@ -313,13 +341,13 @@ TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
 
     // What the bus offers, and what a caller must give.
     const QDBusMessage introspection = test.call(QDBusMessage::createMethodCall(
-        service, QStringLiteral("/io/github/tunelet/Tunelet"),
+        service, QString::fromLatin1(kAppObjectPath),
         QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
     EXPECT_TRUE(introspection.arguments().value(0).toString().contains(
         QStringLiteral("<arg name=\"paths\" type=\"aay\" direction=\"in\"/>")));
     qDBusRegisterMetaType<QList<QByteArray>>();
     QDBusMessage relative = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/io/github/tunelet/Tunelet"), service, QStringLiteral("Open"));
+        service, QString::fromLatin1(kAppObjectPath), service, QStringLiteral("Open"));
     relative << QVariant::fromValue(QList<QByteArray>{"tone.wav"});
     EXPECT_EQ(test.call(relative).errorName(),
               QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));

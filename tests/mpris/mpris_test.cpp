@@ -1,8 +1,8 @@
 // The player on a private session bus, driven and read the way the desktop does it: over the
 // bus, from a connection of its own.
+#include "appid.h"
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisservice.h"
-#include "platform/error.h"
 #include "support/media_fixtures.h"
 #include "support/windowtest.h"
 #include "windows/common/trackbar.h"
@@ -116,6 +116,11 @@ class Client {
     QString service_;
 };
 
+// The id of the track the player started the nth time in this run.
+QString trackPath(int start) {
+    return QString::fromLatin1(kAppObjectPath) + QStringLiteral("/track/") + QString::number(start);
+}
+
 bool waitFor(QSignalSpy& spy, qsizetype count) {
     while (spy.count() < count) {
         if (!spy.wait(kSignalWaitMs)) {
@@ -136,7 +141,7 @@ class Mpris : public testing::WindowTest {
     void SetUp() override {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
         WindowTest::SetUp();
-        service = std::make_unique<MprisService>(w.main(), QDBusConnection::sessionBus());
+        service = std::make_unique<MprisService>(w.transport(), QDBusConnection::sessionBus());
         ASSERT_TRUE(service->start());
         client = std::make_unique<Client>(service->serviceName());
     }
@@ -148,22 +153,24 @@ class Mpris : public testing::WindowTest {
 TEST_F(Mpris, SaysWhoItIsAndTakesAnInstanceNameWhenItsOwnIsTaken) {
     EXPECT_EQ(service->serviceName(), QStringLiteral("org.mpris.MediaPlayer2.tunelet"));
     EXPECT_EQ(client->get(kRoot, "Identity"), QStringLiteral("Tunelet"));
-    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), QStringLiteral("io.github.tunelet.Tunelet"));
+    EXPECT_EQ(client->get(kRoot, "DesktopEntry"), QString::fromLatin1(kAppId));
     EXPECT_EQ(client->get(kRoot, "CanQuit"), true);
     EXPECT_EQ(client->get(kRoot, "CanRaise"), true);
     EXPECT_EQ(client->get(kRoot, "HasTrackList"), false);
     EXPECT_EQ(client->get(kRoot, "SupportedMimeTypes").toStringList(),
               (QStringList{QStringLiteral("audio/midi"), QStringLiteral("audio/x-midi"),
                            QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")}));
-    EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{});
+    EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(),
+              QStringList{QStringLiteral("file")});
     EXPECT_EQ(client->player("CanPause"), false);
     EXPECT_EQ(client->player("CanControl"), true);
 
     // A second copy, on a connection of its own as a second process has.
     Windows second;
     second.show();
-    MprisService other(second.main(), QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                    QStringLiteral("second")));
+    MprisService other(
+        second.transport(),
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second")));
     ASSERT_TRUE(other.start());
     EXPECT_EQ(other.serviceName(), QStringLiteral("org.mpris.MediaPlayer2.tunelet.instance%1")
                                        .arg(QCoreApplication::applicationPid()));
@@ -192,7 +199,7 @@ TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
     EXPECT_EQ(meta.value(QStringLiteral("xesam:url")).toString(),
               QStringLiteral("file://") + QString::fromLatin1(folder.toPercentEncoding("/")) +
                   QStringLiteral("/%83e%83X%83g.wav"));
-    EXPECT_EQ(client->trackId(), QStringLiteral("/io/github/tunelet/Tunelet/track/1"));
+    EXPECT_EQ(client->trackId(), trackPath(1));
     advance(250);
     EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
 
@@ -209,7 +216,7 @@ TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
     EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
     EXPECT_EQ(client->player("CanSeek"), false);
 
-    m().cmdClear->click();
+    ui().cmdClear->click();
     EXPECT_EQ(client->trackId(), QLatin1StringView(MprisPlayer::kNoTrack));
     EXPECT_EQ(client->player("CanPlay"), false);
     client->command(QStringLiteral("PlayPause"));
@@ -239,9 +246,7 @@ TEST_F(Mpris, NextAndPreviousFollowTheEnabledStates) {
         client->command(QString::fromLatin1(s.call));
         EXPECT_EQ(client->title(), QString::fromUtf8(s.title));
         EXPECT_EQ(client->trackId(),
-                  s.start == 0
-                      ? QString::fromLatin1(MprisPlayer::kNoTrack)
-                      : QStringLiteral("/io/github/tunelet/Tunelet/track/%1").arg(s.start));
+                  s.start == 0 ? QString::fromLatin1(MprisPlayer::kNoTrack) : trackPath(s.start));
         EXPECT_EQ(client->player("CanGoNext"), s.canNext);
         EXPECT_EQ(client->player("CanGoPrevious"), s.canPrevious);
         EXPECT_EQ(client->player("PlaybackStatus"),
@@ -263,7 +268,7 @@ TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
         QVariantList args;
         int barMs;  // where the bar stands afterwards
     };
-    const QDBusObjectPath stale(QStringLiteral("/io/github/tunelet/Tunelet/track/99"));
+    const QDBusObjectPath stale(trackPath(99));
     const qlonglong huge = std::numeric_limits<qlonglong>::max();
     const Step steps[] = {
         {"set",
@@ -290,7 +295,7 @@ TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         client->command(s.method, s.args);
-        EXPECT_EQ(m().tkbPosition->value(), s.barMs);
+        EXPECT_EQ(ui().tkbPosition->value(), s.barMs);
         EXPECT_EQ(client->player("Position").toLongLong(), qlonglong{s.barMs} * 1000);
     }
     // Seeked for each move, with where the track plays from.
@@ -304,20 +309,20 @@ TEST_F(Mpris, SetPositionAndSeekMoveTheBar) {
     client->command(QStringLiteral("Stop"));
     client->command(QStringLiteral("SetPosition"),
                     {QVariant::fromValue(current), qlonglong{300'000}});
-    EXPECT_EQ(m().tkbPosition->value(), 0);
+    EXPECT_EQ(ui().tkbPosition->value(), 0);
     EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
 }
 
 TEST_F(Mpris, PropertiesChangedFollowsEveryChangeAndTheEndOfATrack) {
     list(QStringLiteral("a.wav"), 300);
     list(QStringLiteral("b.wav"), 400);
-    m().cmdContinue->trigger();
+    ui().cmdContinue->trigger();
     PropertiesProxy proxy(service->serviceName(), client->bus_);
     QSignalSpy changed(&proxy, &PropertiesProxy::PropertiesChanged);
     client->settle();
     changed.clear();  // what listing the files changed
 
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     ASSERT_TRUE(waitFor(changed, 1));
     QVariantMap c = playerChanges(changed.takeFirst());
     EXPECT_EQ(c.value(QStringLiteral("PlaybackStatus")), QStringLiteral("Playing"));
@@ -378,7 +383,7 @@ TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
     const Bad calls[] = {
         {kPlayer, "SetPosition", {QStringLiteral("not a path"), QStringLiteral("nor a number")}},
         {kPlayer, "Seek", {}},
-        {kPlayer, "OpenUri", {QStringLiteral("file:///etc/passwd")}},  // no URIs taken here
+        {kPlayer, "OpenUri", {QStringLiteral("file:///etc/passwd")}},  // neither MIDI nor WAV
         {kPlayer, "NoSuchMethod", {}},
         {"org.freedesktop.DBus.Properties",
          "Set",
@@ -399,33 +404,50 @@ TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
     EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
 }
 
-TEST_F(Mpris, OpenUriHandsOverTheFilesBytesWhenTheProgramTakesThem) {
-    QList<QByteArray> handed;
-    service->setOpenFiles([&](const QList<QByteArray>& paths) { handed += paths; });
+TEST_F(Mpris, OpenUriListsTheFilesByTheirBytesAndPlaysTheFirst) {
     EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(),
               QStringList{QStringLiteral("file")});
-    const char* uris[] = {
-        "file:///music/%83e%83X%83g.mid",  // a Shift-JIS name
-        "file://localhost/music/a%20b.wav",
-        "http://example.com/a.wav",
-        "file://elsewhere/a.wav",
-        "file:///music/%00.wav",
-        "not a uri at all",
-        "file:rel.wav",  // relative: no folder of the caller's means anything here
-        "file:music/a.wav",
-        "file:///music/a.wav?x=1",
-        "file:///music/a.wav#part",
+    // A Shift-JIS name, as old archives carry, and a name with a blank.
+    const QByteArray folder = QFile::encodeName(music.path());
+    const QByteArray sjisName("\x83\x65\x83\x58\x83\x67.wav");
+    const QByteArray sjisPath = folder + '/' + sjisName;
+    testing::writeWavMs(music.filePath(QStringLiteral("x.wav")), 300);
+    ASSERT_EQ(std::rename((folder + "/x.wav").constData(), sjisPath.constData()), 0);
+    testing::writeWavMs(music.filePath(QStringLiteral("a b.wav")), 400);
+    const QString at = QString::fromLatin1(folder.toPercentEncoding("/"));
+    const QString uris[] = {
+        QStringLiteral("file://") + at + QStringLiteral("/%83e%83X%83g.wav"),
+        QStringLiteral("file://localhost") + at + QStringLiteral("/a%20b.wav"),
+        QStringLiteral("http://example.com") + at + QStringLiteral("/a%20b.wav"),
+        QStringLiteral("file://elsewhere") + at + QStringLiteral("/a%20b.wav"),
+        QStringLiteral("file://") + at + QStringLiteral("/a%20b.wav%00.wav"),
+        QStringLiteral("not a uri at all"),
+        QStringLiteral("file:a%20b.wav"),  // relative: no folder of the caller's means anything
+        QStringLiteral("file:") + at.mid(1) + QStringLiteral("/a%20b.wav"),
+        QStringLiteral("file://") + at + QStringLiteral("/a%20b.wav?x=1"),
+        QStringLiteral("file://") + at + QStringLiteral("/a%20b.wav#part"),
     };
-    for (const char* uri : uris) {
-        client->command(QStringLiteral("OpenUri"), {QString::fromLatin1(uri)});
+    for (const QString& uri : uris) {
+        SCOPED_TRACE(uri.toStdString());
+        client->command(QStringLiteral("OpenUri"), {uri});
     }
-    EXPECT_EQ(handed, (QList<QByteArray>{"/music/\x83\x65\x83\x58\x83\x67.mid", "/music/a b.wav"}));
+    const TrackList& list = m().trackList();
+    EXPECT_EQ(testing::fileNamesOf(list), (QList<QByteArray>{sjisName, "a b.wav"}));
+    EXPECT_EQ(testing::directoriesOf(list), (QList<QByteArray>{folder, folder}));
+    // Each file from outside plays as it comes.
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
+    EXPECT_EQ(client->title(), QStringLiteral("a b"));
+    EXPECT_EQ(client->metadata().value(QStringLiteral("mpris:length")).toLongLong(), 400'000);
+    EXPECT_TRUE(w.dialogs.shown.isEmpty());
 
-    // What the program does with the files fails as a command does: in the error box.
-    service->setOpenFiles([](const QList<QByteArray>&) { throw Error(QStringLiteral("gone")); });
-    client->command(QStringLiteral("OpenUri"), {QStringLiteral("file:///music/a.wav")});
-    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
-              QStringList{QStringLiteral("gone.")});
+    // A file the player cannot play fails as a command does: in the error box.
+    testing::writeBytes(music.filePath(QStringLiteral("bad.wav")), "not a wave");
+    client->command(QStringLiteral("OpenUri"),
+                    {QStringLiteral("file://") + at + QStringLiteral("/bad.wav")});
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
+    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
+    std::remove(sjisPath.constData());  // a name QTemporaryDir cannot remove
 }
 
 // The whole way on the system output (SDL's dummy driver): real time passes and the track ends
@@ -435,7 +457,7 @@ TEST(MprisOnTheSystemOutput, ATrackPlaysToItsEndAndTheDesktopHearsOfIt) {
     w.show();
     QTemporaryDir music;
     w.listWav(music.path(), QStringLiteral("a.wav"), 200);
-    MprisService service(w.main(), QDBusConnection::sessionBus());
+    MprisService service(w.transport(), QDBusConnection::sessionBus());
     ASSERT_TRUE(service.start());
     Client client(service.serviceName());
     PropertiesProxy proxy(service.serviceName(), client.bus_);
@@ -460,12 +482,12 @@ TEST(MprisWithoutABus, ThePlayerRunsWithoutIt) {
     ASSERT_FALSE(QDBusConnection::sessionBus().isConnected());
     Windows w;
     w.show();
-    MprisService service(w.main(), QDBusConnection::sessionBus());
+    MprisService service(w.transport(), QDBusConnection::sessionBus());
     EXPECT_FALSE(service.start());
     QTemporaryDir music;
     w.listWav(music.path(), QStringLiteral("a.wav"), 300);
-    w.main().cmdPlay->click();
-    EXPECT_TRUE(w.main().playing());
+    w.ui().cmdPlay->click();
+    EXPECT_TRUE(w.transport().playing());
     EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
 }
 

@@ -199,6 +199,33 @@ TEST(ListedFileOps, ActOnlyOnTheVeryFileThatWasListed) {
     }
 }
 
+// The listed file is the one whose device, inode and kind are all those recorded: nothing less.
+TEST(ListedFileOps, TheSameFileIsTheSameDeviceInodeAndKind) {
+    struct Case {
+        const char* name;
+        std::function<void(FileIdentity&)> recorded;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"as listed", [](FileIdentity&) {}, Result::Done},
+        {"another kind", [](FileIdentity& id) { id.type = S_IFLNK; }, Result::Changed},
+        {"no kind recorded", [](FileIdentity& id) { id.type = 0; }, Result::Changed},
+        {"another inode", [](FileIdentity& id) { ++id.inode; }, Result::Changed},
+        {"another device", [](FileIdentity& id) { ++id.device; }, Result::Changed},
+    };
+    for (const Case& c : cases) {
+        for (const Op& op : kOps) {
+            SCOPED_TRACE(std::string(c.name) + ", " + op.name);
+            Tree tree;
+            FileIdentity listed = IdentityOf(tree.path("music/three.mid"));
+            c.recorded(listed);
+            EXPECT_STREQ(nameOf(op.run(tree.path("music"), listed)), nameOf(c.expected));
+            EXPECT_EQ(tree.snapshot().count("music/three.mid"),
+                      c.expected == Result::Done ? 0U : 1U);
+        }
+    }
+}
+
 TEST(ListedFileOps, PermissionRefusalsAreToldApart) {
     struct Case {
         const char* name;

@@ -37,13 +37,15 @@ TEST(VolumeControlTest, StartsTheFirstVolumeControlFoundOnThePath) {
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
             // Shell built-ins and full paths only: PATH holds nothing but the stand-ins.
             const QByteArray to = QFile::encodeName(log);
-            script.write("#!/bin/sh\necho \"${0##*/} $*\" > '" + to + ".part' && /bin/mv '" + to +
-                         ".part' '" + to + "'\n");
+            script.write("#!/bin/sh\necho \"$TUNELET_MARK${0##*/} $*\" > '" + to +
+                         ".part' && /bin/mv '" + to + ".part' '" + to + "'\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         qputenv("PATH", QFile::encodeName(bin.path()));
-        startVolumeControl();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TUNELET_MARK"), QStringLiteral("given: "));
+        startVolumeControl(environment);
         qputenv("PATH", savedPath);
         // Started detached: it reports when it has run.
         const QDeadlineTimer patience(30000);
@@ -52,7 +54,8 @@ TEST(VolumeControlTest, StartsTheFirstVolumeControlFoundOnThePath) {
         }
         QFile written(log);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_EQ(written.readAll().trimmed(), c.started);
+        EXPECT_EQ(written.readAll().trimmed(), "given: " + QByteArray(c.started))
+            << "it runs with the environment it was given";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "search/filescan.h"
 
 #include "platform/endrequest.h"
+#include "platform/fileops.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -101,12 +102,12 @@ TEST_F(FileScanTest, EachPassTakesThePlainFilesItsPatternMatchesInTheWalksOrder)
         EXPECT_EQ(midi.paths, QByteArrayList({"r.mid", "s/a.MID", "s/t/b.mid"}));
         const HandedOver wav = runPass(scan, 1, kRarely, tree_);
         EXPECT_EQ(wav.paths, QByteArrayList({"r.wav", "s/t/f.mid/g.wav"}));
-        // Each file as it was when found, for a later delete or rename to check.
+        // Each file as it was when found, for a later delete or rename to check: the identity
+        // a file opened alone is given, its kind included.
         for (qsizetype i = 0; i < midi.paths.size(); ++i) {
-            struct stat st {};
-            ASSERT_EQ(::lstat(tree_.path(midi.paths.at(i)).constData(), &st), 0);
-            EXPECT_EQ(midi.identities.at(static_cast<std::size_t>(i)),
-                      (FileIdentity{st.st_dev, st.st_ino}));
+            const FileIdentity listed = midi.identities.at(static_cast<std::size_t>(i));
+            EXPECT_EQ(listed, IdentityOf(tree_.path(midi.paths.at(i))));
+            EXPECT_EQ(listed.type, S_IFREG);
         }
     }
 }

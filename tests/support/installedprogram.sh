@@ -15,7 +15,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-app=io.github.tunelet.Tunelet
+# The desktop's id of the program, as the build sets it.
+app=$(sed -n 's/^set(TUNELET_APP_ID \(.*\))$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
+[[ -n $app ]] || fail "no TUNELET_APP_ID in CMakeLists.txt"
 mkdir "$tmp/music" "$tmp/home" "$tmp/config"
 # The program runs with no display and no session bus, its home and settings in the throw-away
 # folder; SDL's disk driver writes what it plays to $played.

@@ -5,12 +5,27 @@
 #include "support/media_fixtures.h"
 #include "windows/common/statusbar.h"
 
-#include <QPushButton>
-
 #include <QCoreApplication>
 #include <QFile>
+#include <QPushButton>
 
 namespace tunelet::testing {
+
+QList<QByteArray> fileNamesOf(const TrackList& list) {
+    QList<QByteArray> names;
+    for (int i = 0; i < list.count(); ++i) {
+        names << list.Read(i).fileName;
+    }
+    return names;
+}
+
+QList<QByteArray> directoriesOf(const TrackList& list) {
+    QList<QByteArray> folders;
+    for (int i = 0; i < list.count(); ++i) {
+        folders << list.Read(i).directory;
+    }
+    return folders;
+}
 
 Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& adjust) {
     MainWindowServices services;
@@ -30,6 +45,7 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
         adjust(services);
     }
     main_ = std::make_unique<TfrmMain>(std::move(services));
+    ui_ = std::make_unique<MainControls>(*main_);
     setup_ = std::make_unique<TfrmSetup>(*main_, dialogs);
     about_ = std::make_unique<TfrmAbout>(*main_, dialogs);
     Seam::setStartupSearchPending(*main_, false);
@@ -80,12 +96,12 @@ bool Windows::iniExists() const {
 }
 
 QString Windows::panel(int index) const {
-    return main_->sbInfo->panelText(index);
+    return ui_->sbInfo->panelText(index);
 }
 
 void Windows::open(const QByteArray& path) {
     dialogs.openAnswers.push_back(path);
-    main_->cmdOpen->click();
+    ui_->cmdOpen->click();
 }
 
 QByteArray Windows::listWav(const QString& folder, const QString& name, int lengthMs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/maincontrols.h"
 #include "support/mainseam.h"
 #include "support/scripteddialogs.h"
 #include "windows/about/tfrmabout.h"
@@ -16,6 +17,10 @@ class ManualClockOutput;
 }
 
 namespace tunelet::testing {
+
+// The list's file names and folders, entry by entry.
+QList<QByteArray> fileNamesOf(const TrackList& list);
+QList<QByteArray> directoriesOf(const TrackList& list);
 
 // The three windows as the program creates them, with setup.ini in a temporary program folder,
 // boxes answered by ScriptedDialogs and audio on a manual clock, or on the system's output
@@ -51,6 +56,8 @@ class Windows {
     void advance(int ms);
 
     TfrmMain& main() { return *main_; }
+    [[nodiscard]] const MainControls& ui() const { return *ui_; }
+    Transport& transport() { return main_->transport(); }
     TfrmSetup& setup() { return *setup_; }
     TfrmAbout& about() { return *about_; }
     media::ManualClockOutput& clock();  // with the manual clock only
@@ -63,6 +70,7 @@ class Windows {
     QTemporaryDir dir_;
     media::ManualClockOutput* clock_ = nullptr;
     std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<MainControls> ui_;
     std::unique_ptr<TfrmSetup> setup_;
     std::unique_ptr<TfrmAbout> about_;
 };

@@ -18,6 +18,8 @@ class WindowTest : public ::testing::Test {
     }
     void advance(int ms) { w.advance(ms); }
     TfrmMain& m() { return w.main(); }
+    [[nodiscard]] const MainControls& ui() const { return w.ui(); }
+    Transport& t() { return w.transport(); }
 
     Windows w;
     QTemporaryDir music;

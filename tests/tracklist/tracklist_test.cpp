@@ -46,7 +46,7 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
         SCOPED_TRACE(c.fileName.toHex().toStdString());
         const QByteArray display = platform::displayName(c.fileName);
         EXPECT_EQ(display, c.display);
-        list.Append(display, c.fileName, "/music");
+        list.Append({display, c.fileName, "/music", {}});
         const int i = list.count() - 1;
         EXPECT_EQ(box.itemText(i), c.shown);
         EXPECT_EQ(list.Read(i).displayName, c.display);
@@ -54,25 +54,24 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
     }
 }
 
-// The drop-down and the hidden lists, entry by entry, as "shown|name|folder|inode".
+// The drop-down and the records, entry by entry, as "shown|name|folder|inode".
 QStringList rows(const QComboBox& box, const TrackList& list) {
     QStringList out;
     EXPECT_EQ(box.count(), list.count());
-    EXPECT_EQ(list.fileNames().size(), list.directories().size());
     for (int i = 0; i < list.count(); ++i) {
-        const TrackList::Entry e = list.Read(i);
+        const TrackList::Entry& e = list.Read(i);
         out << box.itemText(i) + u'|' + QString::fromUtf8(e.fileName) + u'|' +
-                   QString::fromUtf8(e.directory) + u'|' + QString::number(list.identity(i).inode);
+                   QString::fromUtf8(e.directory) + u'|' + QString::number(e.identity.inode);
     }
     return out;
 }
 
-TEST(TrackList, RemoveAndEmptyKeepTheThreeListsInStep) {
+TEST(TrackList, RemoveAndEmptyKeepTheDropDownInStepWithTheRecords) {
     QComboBox box;
     TrackList list(&box);
     std::uint64_t inode = 1;
     for (const char* n : {"a", "b", "c", "d", "e"}) {
-        list.Append(n, QByteArray(n) + ".mid", QByteArray("/d/") + n, {7, inode++});
+        list.Append({n, QByteArray(n) + ".mid", QByteArray("/d/") + n, {7, inode++, 0}});
     }
     list.Remove(2);
     EXPECT_EQ(rows(box, list),
@@ -86,13 +85,13 @@ TEST(TrackList, RemoveAndEmptyKeepTheThreeListsInStep) {
     list.ReplaceNames(1, "x", "x.wav");
     EXPECT_EQ(rows(box, list),
               QStringList({QStringLiteral("b|b.mid|/d/b|2"), QStringLiteral("x|x.wav|/d/d|4")}));
+    EXPECT_EQ(list.Read(1).displayName, "x");
     EXPECT_EQ(list.FullPath(1), "/d/d/x.wav");
 
     list.Empty();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(box.count(), 0);
-    EXPECT_TRUE(list.fileNames().isEmpty());
-    EXPECT_TRUE(list.directories().isEmpty());
+    EXPECT_FALSE(list.contains(0));
     EXPECT_EQ(list.Selected(), -1);
 }
 
@@ -102,12 +101,12 @@ TEST(TrackList, SelectionIsOnlyTheCallersToMake) {
     QSignalSpy changes(&box, &QComboBox::currentIndexChanged);
     list.Select(0);
     EXPECT_EQ(list.Selected(), -1);
-    list.Append("a", "a.mid", "/d");
+    list.Append({"a", "a.mid", "/d", {}});
     EXPECT_EQ(list.Selected(), -1);  // a combo box would select its first item by itself
-    list.Append("b", "b.mid", "/d");
+    list.Append({"b", "b.mid", "/d", {}});
     list.Select(1);
     EXPECT_EQ(list.Selected(), 1);
-    list.Append("c", "c.mid", "/d");
+    list.Append({"c", "c.mid", "/d", {}});
     EXPECT_EQ(list.Selected(), 1);
     list.Select(5);
     EXPECT_EQ(list.Selected(), -1);
@@ -122,8 +121,8 @@ TEST(TrackList, TopDirectoryIsEntryZerosFolderDecoded) {
     TrackList list(&box);
     EXPECT_EQ(list.topDirectory(), QString());
     // A folder named in Shift-JIS reads as the drop-down reads names; the selection plays no part.
-    list.Append("a", "a.mid", "/music/\x83\x65\x83\x58\x83\x67");
-    list.Append("b", "b.mid", "/other");
+    list.Append({"a", "a.mid", "/music/\x83\x65\x83\x58\x83\x67", {}});
+    list.Append({"b", "b.mid", "/other", {}});
     list.Select(1);
     EXPECT_EQ(list.topDirectory(), QStringLiteral("/music/テスト"));
     list.Remove(0);
@@ -133,10 +132,10 @@ TEST(TrackList, TopDirectoryIsEntryZerosFolderDecoded) {
 }
 
 TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
-    std::vector<TrackList::Item> items;
+    std::vector<TrackList::Entry> items;
     std::uint64_t inode = 1;
     for (const QByteArray& name : {QByteArray("a.mid"), kSjisName, QByteArray("曲名.wav")}) {
-        items.push_back({platform::displayName(name), name, "/d/" + name.left(1), {7, inode++}});
+        items.push_back({platform::displayName(name), name, "/d/" + name.left(1), {7, inode++, 0}});
     }
     // What only a list with entries needs is made once, before the first entry lands, however
     // the entries come.
@@ -152,13 +151,14 @@ TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
         EXPECT_EQ(many.count(), 0);
         ++manyBuilt;
     });
-    together.Append({});
+    const std::vector<TrackList::Entry> none;
+    together.Append(none);
     EXPECT_EQ(manyBuilt, 0);
     QSignalSpy changes(&many, &QComboBox::currentIndexChanged);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        for (const TrackList::Item& item : items) {
-            singly.Append(item.displayName, item.fileName, item.directory, item.identity);
+        for (const TrackList::Entry& item : items) {
+            singly.Append(item);
         }
         together.Append(items);
         EXPECT_EQ(rows(many, together), rows(one, singly));
@@ -169,7 +169,7 @@ TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
         EXPECT_EQ(together.Selected(), round == 0 ? -1 : 1);
         together.Select(1);
     }
-    together.Append({});
+    together.Append(none);
     EXPECT_EQ(together.count(), 6);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(oneBuilt, 1);
@@ -178,7 +178,7 @@ TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
 
 // What a screen reader or a sort could read of an item is its roles, not only its text.
 TEST(TrackList, ItemsAppendedManyAtOnceHoldTheRolesOfOneAppendedAlone) {
-    std::vector<TrackList::Item> items;
+    std::vector<TrackList::Entry> items;
     for (const QByteArray& name : {QByteArray(".mid"), QByteArray("Song.mid"), kSjisName,
                                    QByteArray("曲名.wav"), QByteArray("\xC0\xAEmid.mid")}) {
         items.push_back({platform::displayName(name), name, "/d", {}});
@@ -187,8 +187,8 @@ TEST(TrackList, ItemsAppendedManyAtOnceHoldTheRolesOfOneAppendedAlone) {
     TrackList singly(&one);
     QComboBox many;
     TrackList together(&many);
-    for (const TrackList::Item& item : items) {
-        singly.Append(item.displayName, item.fileName, item.directory, item.identity);
+    for (const TrackList::Entry& item : items) {
+        singly.Append(item);
     }
     together.Append(items);
     ASSERT_EQ(many.count(), one.count());

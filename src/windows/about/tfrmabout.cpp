@@ -56,7 +56,8 @@ TfrmAbout::TfrmAbout(TfrmMain& frmMain, platform::Dialogs& dialogs)
     Label2->setFont(tight);
     Label3 = makeLabel(Panel1, tr("Tunelet プロジェクト"), Qt::AlignHCenter | Qt::AlignTop);
     setPixelSize(Label3, 13);
-    Label5 = makeLabel(Panel1, tr("フリーソフトウェアです"), Qt::AlignHCenter | Qt::AlignBottom);
+    Label5 = makeLabel(Panel1, tr("フリーソフトウェア (GPL 3 以降)"),
+                       Qt::AlignHCenter | Qt::AlignBottom);
     cmdOk = new QPushButton(QStringLiteral("&OK"), this);
     cmdOk->setDefault(true);
     cmdOk->setAccessibleName(QStringLiteral("OK"));

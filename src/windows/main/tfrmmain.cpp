@@ -141,6 +141,8 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     installAccessibles();
     buildControls();
     buildPopupMenu();
+    nameControls();
+    transport_.setPlayer(mpPlayer);
     trackList_ = TrackList(cboFileName, [this] { buildFileList(); });
     move(kDesignLeft, kDesignTop);
     run(&TfrmMain::FormCreate, this);
@@ -210,7 +212,6 @@ void TfrmMain::buildControls() {
     sbInfo->panel(2)->setAccessibleName(tr("リピート"));
 
     mpPlayer = new media::MediaPlayer(std::move(services_.audioOutput), this);
-    mpPlayer->setObjectName(QStringLiteral("mpPlayer"));
 
     tmrTime = new QTimer(this);
     tmrTime->setInterval(500);
@@ -276,7 +277,6 @@ void TfrmMain::showGlyphs(bool askStyle) {
 
 void TfrmMain::buildPopupMenu() {
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const QString& caption, bool checkable) {
         QAction* action = PopupMenu1->addAction(caption);
         action->setCheckable(checkable);
@@ -295,6 +295,44 @@ void TfrmMain::buildPopupMenu() {
     cmdExit2 = item(tr("終了 (&E)"), false);
     cmdChangeName->setEnabled(false);
     cmdDelete->setEnabled(false);
+}
+
+void TfrmMain::nameControls() {
+    const std::pair<QObject*, const char*> controls[] = {
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {cboFileName, "cboFileName"},
+        {txtFilePath, "txtFilePath"},
+        {tkbPosition, "tkbPosition"},
+        {pnlCommand, "pnlCommand"},
+        {cmdBack, "cmdBack"},
+        {cmdPlay, "cmdPlay"},
+        {cmdNext, "cmdNext"},
+        {cmdStop, "cmdStop"},
+        {cmdFind, "cmdFind"},
+        {cmdOpen, "cmdOpen"},
+        {cmdClear, "cmdClear"},
+        {cmdSetup, "cmdSetup"},
+        {cmdExit, "cmdExit"},
+        {sbInfo, "sbInfo"},
+        {mpPlayer, "mpPlayer"},
+        {tmrTime, "tmrTime"},
+        {PopupMenu1, "PopupMenu1"},
+        {cmdContinue, "cmdContinue"},
+        {cmdAllRepeat, "cmdAllRepeat"},
+        {cmdRepeat, "cmdRepeat"},
+        {N3, "N3"},
+        {cmdChangeName, "cmdChangeName"},
+        {cmdDelete, "cmdDelete"},
+        {N1, "N1"},
+        {cmdSetup2, "cmdSetup2"},
+        {cmdVolume, "cmdVolume"},
+        {N2, "N2"},
+        {cmdExit2, "cmdExit2"},
+    };
+    for (const auto& [control, name] : controls) {
+        control->setObjectName(QLatin1StringView(name));
+    }
 }
 
 void TfrmMain::FormCreate(QObject* /*Sender*/) {
@@ -357,6 +395,29 @@ void TfrmMain::connectHandlers() {
                 services_.dialogs->showError(errorBoxText(message));
             });
     connect(tmrTime, &QTimer::timeout, this, [this] { run(&TfrmMain::tmrTimeTimer, tmrTime); });
+
+    // The intents of callers from outside run the handlers a click runs, without a sender.
+    const std::pair<void (Transport::*)(), Handler> requests[] = {
+        {&Transport::playRequested, &TfrmMain::cmdPlayClick},
+        {&Transport::stopRequested, &TfrmMain::cmdStopClick},
+        {&Transport::nextRequested, &TfrmMain::cmdNextClick},
+        {&Transport::previousRequested, &TfrmMain::cmdBackClick},
+        {&Transport::exitRequested, &TfrmMain::cmdExitClick},
+    };
+    for (const auto& [request, handler] : requests) {
+        connect(&transport_, request, this, [this, command = handler] { run(command); });
+    }
+    connect(&transport_, &Transport::positionRequested, this, &TfrmMain::movePositionBar);
+    connect(&transport_, &Transport::filesRequested, this,
+            [this](const QList<QByteArray>& paths) { openFiles(paths, FirstPlays::Always); });
+    connect(&transport_, &Transport::raiseRequested, this, &TfrmMain::raiseWindow);
+}
+
+void TfrmMain::raiseWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::setVisible(bool visible) {

@@ -1,5 +1,5 @@
-// The way in for the other windows and desktop callers: guarded commands, the state they read,
-// and the signals that tell them what a command changed.
+// The way in for the other windows: guarded commands, and what the window publishes into the
+// transport model after each one.
 #include "windows/main/tfrmmain.h"
 
 #include "engine/mediaplayer.h"
@@ -7,10 +7,9 @@
 #include "platform/strtoint.h"
 #include "windows/common/guard.h"
 #include "windows/common/trackbar.h"
+#include "windows/main/setupkeys.h"
 
 #include <QPushButton>
-
-#include <utility>
 
 namespace tunelet {
 
@@ -19,26 +18,30 @@ void TfrmMain::run(Handler handler, QObject* sender) {
 }
 
 void TfrmMain::runGuarded(const std::function<void()>& command) {
-    ++commandDepth_;
+    transport_.beginCommand();
     guarded(*services_.dialogs, command);
     // A command cut short by an error has changed things all the same.
     guarded(*services_.dialogs, [this] { publishChanges(); });
-    if (--commandDepth_ == 0) {
-        emit commandsDone();
-    }
+    transport_.endCommand();
 }
 
 void TfrmMain::publishChanges() {
-    // Recorded before any signal goes out: a receiver may run a command of its own.
-    const Shown before = std::exchange(published_, Shown{playing(), currentTrack(), controls()});
-    if (published_.playing != before.playing) {
-        emit playingChanged();
+    TransportState now;
+    now.status = playsTrack() ? PlayStatus::Playing : PlayStatus::Stopped;
+    if (holdsTrack()) {
+        now.track = nowTrack_;
     }
-    if (published_.track != before.track) {
-        emit currentTrackChanged();
-    }
-    if (published_.controls != before.controls) {
-        emit controlsChanged();
+    now.modes = {intContinue == 1, intRepeat == 1, intAllRepeat == 1};
+    now.count = intFileCount();
+    now.selected = trackList_.Selected();
+    now.controls = {cmdBack->isEnabled(), cmdPlay->isEnabled(), cmdNext->isEnabled(),
+                    cmdStop->isEnabled(), tkbPosition->isEnabled()};
+    transport_.publish(now);
+}
+
+void TfrmMain::publishUnlessRunning() {
+    if (!transport_.runningCommand()) {
+        publishChanges();
     }
 }
 
@@ -53,34 +56,16 @@ void TfrmMain::movePositionBar(int positionMs) {
 void TfrmMain::storeSettings(std::initializer_list<std::pair<const char*, int>> keys) {
     platform::IniFile ini(setupIniPath());
     for (const auto& [key, value] : keys) {
-        ini.WriteString(kSetupSection, key, platform::IntToStr(value));
+        ini.WriteString(setupkeys::kSection, key, platform::IntToStr(value));
     }
 }
 
 bool TfrmMain::holdsTrack() const {
-    return mpPlayer->isOpen() && intFileCount > 0;
+    return mpPlayer->isOpen() && intFileCount() > 0;
 }
 
-std::optional<TfrmMain::Track> TfrmMain::currentTrack() const {
-    if (!holdsTrack()) {
-        return std::nullopt;
-    }
-    return nowTrack_;
-}
-
-int TfrmMain::positionMs() const {
-    // Stopped, the bar stands at 0 and the next play starts from the beginning.
-    return playing() ? mpPlayer->position() : 0;
-}
-
-bool TfrmMain::playing() const {
-    // After a failed open the play state can stay 1 with nothing loaded: nothing plays then.
+bool TfrmMain::playsTrack() const {
     return intPlayState == 1 && mpPlayer->isOpen();
-}
-
-TfrmMain::Controls TfrmMain::controls() const {
-    return {cmdBack->isEnabled(), cmdPlay->isEnabled(), cmdNext->isEnabled(), cmdStop->isEnabled(),
-            tkbPosition->isEnabled()};
 }
 
 }  // namespace tunelet

@@ -6,6 +6,7 @@
 #include "platform/playablefile.h"
 #include "platform/text.h"
 #include "windows/common/guard.h"
+#include "windows/main/setupkeys.h"
 
 #include <QComboBox>
 
@@ -61,9 +62,13 @@ void TfrmMain::offerSoundFont(const QByteArray& path) {
     mpPlayer->changeSoundFont(path);
 }
 
+void TfrmMain::preloadSoundFont() {
+    mpPlayer->preloadSoundFont();
+}
+
 void TfrmMain::soundFontTaken(const QByteArray& path) {
     soundFont_ = path;
-    writeSetting("SOUNDFONT", path);
+    writeSetting(setupkeys::kSoundFont, path);
 }
 
 }  // namespace tunelet

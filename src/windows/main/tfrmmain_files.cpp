@@ -18,10 +18,10 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     if (!trackList_.contains(intDelIndex)) {
         return;  // the list was emptied under the menu item
     }
-    const TrackList::Entry entry = trackList_.Read(intDelIndex);
+    const TrackList::Entry& entry = trackList_.Read(intDelIndex);
     strDelName = entry.fileName;
     strDelPath = entry.directory;
-    const platform::FileIdentity listed = trackList_.identity(intDelIndex);
+    const platform::FileIdentity listed = entry.identity;
     const QString name = platform::decodeName(strDelName);
     const QString question = tr("削除したファイルは元に戻すことはできません。\n\n") + name +
                              tr(" を削除してもよろしいですか？");
@@ -56,7 +56,6 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
     trackList_.Select(0);
     sbInfo->setPanelText(0, QStringLiteral(" "));
     intNowIndex = 0;
-    intFileCount = intFileCount - 1;
 }
 
 void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
@@ -64,10 +63,11 @@ void TfrmMain::cmdChangeNameClick(QObject* /*Sender*/) {
     if (!trackList_.contains(i)) {
         return;  // the list was emptied under the menu item
     }
+    // A copy: the list may change while the box waits for its user.
     const TrackList::Entry entry = trackList_.Read(i);
     const QByteArray display = platform::displayName(entry.fileName);
     const QByteArray extension = entry.fileName.mid(display.size());
-    const platform::FileIdentity listed = trackList_.identity(i);
+    const platform::FileIdentity listed = entry.identity;
     const std::optional<QString> typed = services_.dialogs->inputQuery(
         tr("曲名の変更"), platform::decodeName(display) + tr(" の新しい名前を記入してください"),
         QString());

@@ -26,6 +26,10 @@ constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 constexpr std::size_t kListAtOnce = 256;
 
+QString nothingFoundText() {
+    return TfrmMain::tr("見つけることが出来ませんでした");
+}
+
 }  // namespace
 
 void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
@@ -52,7 +56,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     // Files found go to the list in insertions of many rather than one each; at each repaint too,
     // so that what the panel shows is listed. The window takes no input while the scan runs, but
     // its count must be seen to move.
-    std::vector<TrackList::Item> items;
+    std::vector<TrackList::Entry> items;
     items.reserve(kListAtOnce);
     int shown = 0;  // the count the panel shows
     auto pass = [&](std::size_t index, int& counter, bool addMidi) {
@@ -83,19 +87,17 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     }
     messagePanel->repaint();
     if (platform::endRequested()) {
-        intFileCount = trackList_.count();
         return;  // the program ends: no pause, no message
     }
 
-    intFileCount = trackList_.count();
     services_.sleepMs(kClosingPauseMs);
     sbInfo->setPanelText(0, QString());
     selectFirstEntry(true);
-    if (intFileCount < 1) {
-        services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
+    if (intFileCount() < 1) {
+        services_.dialogs->showMessage(nothingFoundText());
         return;
     }
-    if (intFileCount != 1) {
+    if (intFileCount() != 1) {
         cmdNext->setEnabled(true);
     }
     for (QWidget* control :
@@ -106,7 +108,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     cmdChangeName->setEnabled(true);
     cboFileName->setToolTip(cboFileName->itemText(0));
     if (shown == 0) {
-        services_.dialogs->showMessage(tr("見つけることが出来ませんでした"));
+        services_.dialogs->showMessage(nothingFoundText());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/trackbar.h"
 #include "windows/common/windowstyle.h"
+#include "windows/main/setupkeys.h"
 #include "windows/setup/tfrmsetup.h"
 
 #include <QCheckBox>
@@ -22,36 +23,37 @@ QByteArray TfrmMain::setupIniPath() const {
     return services_.setupIniPath;
 }
 
-void TfrmMain::writeSetting(const QByteArray& key, int value) {
+void TfrmMain::writeSetting(const char* key, int value) {
     writeSetting(key, platform::IntToStr(value));
 }
 
-void TfrmMain::writeSetting(const QByteArray& key, const QByteArray& value) {
+void TfrmMain::writeSetting(const char* key, const QByteArray& value) {
     platform::IniFile ini(setupIniPath());
-    ini.WriteString(kSetupSection, key, value);
+    ini.WriteString(setupkeys::kSection, key, value);
 }
 
 void TfrmMain::readSettings() {
     using platform::StrToInt;
+    namespace key = setupkeys;
     platform::IniFile ini(setupIniPath());
-    auto read = [&ini](const char* key) {
-        return ini.ReadString(kSetupSection, key, QByteArray());
+    auto read = [&ini](const char* name) {
+        return ini.ReadString(key::kSection, name, QByteArray());
     };
     // Kept here rather than read back from the window, whose frame is not yet known.
     QPoint place(kDesignLeft, kDesignTop);
     try {
-        place.setY(StrToInt(read("TOP")));
+        place.setY(StrToInt(read(key::kTop)));
         move(place);
-        place.setX(StrToInt(read("LEFT")));
+        place.setX(StrToInt(read(key::kLeft)));
         move(place);
-        intFileType = StrToInt(read("FTYPE"));
-        intContinue = StrToInt(read("CPLY"));
-        intRepeat = StrToInt(read("RPLY"));
-        intAllRepeat = StrToInt(read("ARPLY"));
-        strOpenDir = read("DIR");
-        intAutoFind = StrToInt(read("FAUTO"));
-        intAutoPlay = StrToInt(read("PAUTO"));
-        intFront = StrToInt(read("FRONT"));
+        intFileType = StrToInt(read(key::kFileType));
+        intContinue = StrToInt(read(key::kContinue));
+        intRepeat = StrToInt(read(key::kRepeat));
+        intAllRepeat = StrToInt(read(key::kAllRepeat));
+        strOpenDir = read(key::kOpenDir);
+        intAutoFind = StrToInt(read(key::kAutoFind));
+        intAutoPlay = StrToInt(read(key::kAutoPlay));
+        intFront = StrToInt(read(key::kFront));
     } catch (const Error&) {
         // A missing or malformed file falls back as a whole; a place already applied stays.
         intFileType = 0;
@@ -65,7 +67,7 @@ void TfrmMain::readSettings() {
     }
     // Apart from the keys above, whose fallback it does not share.
     for (const QByteArray& given :
-         {services_.soundFontOption, services_.soundFontVariable, read("SOUNDFONT")}) {
+         {services_.soundFontOption, services_.soundFontVariable, read(key::kSoundFont)}) {
         if (!given.isEmpty()) {
             soundFont_ = given;
             break;
@@ -142,8 +144,8 @@ void TfrmMain::FormClose(QObject* /*Sender*/) {
     tmrTime->stop();
     const QPoint place = framePlace(this);
     platform::IniFile ini(setupIniPath());
-    ini.WriteString(kSetupSection, "TOP", platform::IntToStr(place.y()));
-    ini.WriteString(kSetupSection, "LEFT", platform::IntToStr(place.x()));
+    ini.WriteString(setupkeys::kSection, setupkeys::kTop, platform::IntToStr(place.y()));
+    ini.WriteString(setupkeys::kSection, setupkeys::kLeft, platform::IntToStr(place.x()));
 }
 
 void TfrmMain::cmdExitClick(QObject* /*Sender*/) {

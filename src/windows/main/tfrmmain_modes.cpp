@@ -3,6 +3,7 @@
 #include "windows/main/tfrmmain.h"
 
 #include "windows/common/statusbar.h"
+#include "windows/main/setupkeys.h"
 #include "windows/setup/tfrmsetup.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ void TfrmMain::setMode(Mode which, int value) {
     this->*f.flag = value;
     this->*f.setting = value;
     (this->*f.item)->setChecked(this->*f.flag != 0);
+    publishUnlessRunning();
 }
 
 void TfrmMain::takeStoredMode(Mode which) {
@@ -71,19 +73,19 @@ void TfrmMain::cmdContinueClick(QObject* /*Sender*/) {
     if (on == 0) {
         showRepeatPanel();  // repeat-all has just gone off with it
     }
-    writeSetting("CPLY", intContinue);
+    writeSetting(setupkeys::kContinue, intContinue);
 }
 
 void TfrmMain::cmdRepeatClick(QObject* /*Sender*/) {
     setMode(Mode::Repeat, blnRepeat == 0 ? 1 : 0);
     showRepeatPanel();
-    writeSetting("RPLY", intRepeat);
+    writeSetting(setupkeys::kRepeat, intRepeat);
 }
 
 void TfrmMain::cmdAllRepeatClick(QObject* /*Sender*/) {
     setMode(Mode::AllRepeat, blnAllRepeat == 0 ? 1 : 0);
     showRepeatPanel();
-    writeSetting("ARPLY", intAllRepeat);
+    writeSetting(setupkeys::kAllRepeat, intAllRepeat);
 }
 
 void TfrmMain::cmdVolumeClick(QObject* /*Sender*/) {

@@ -8,6 +8,7 @@
 #include "search/dirsearch.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
+#include "windows/main/setupkeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,7 +45,7 @@ void TfrmMain::cmdOpenClick(QObject* /*Sender*/) {
         return;
     }
     appendOpened(*chosen);
-    writeSetting("DIR", strOpenDir);
+    writeSetting(setupkeys::kOpenDir, strOpenDir);
 }
 
 void TfrmMain::appendOpened(const QByteArray& path) {
@@ -52,8 +53,8 @@ void TfrmMain::appendOpened(const QByteArray& path) {
     const QByteArray directory = split.directory.toByteArray();
     const QByteArray fileName = split.fileName.toByteArray();
     strOpenDir = directory + '/';
-    trackList_.Append(platform::displayName(fileName), fileName, directory,
-                      platform::IdentityOf(path));
+    trackList_.Append(
+        {platform::displayName(fileName), fileName, directory, platform::IdentityOf(path)});
     cboFileName->setToolTip(cboFileName->itemText(0));
     for (QAction* item : {cmdDelete, cmdChangeName}) {
         item->setEnabled(true);
@@ -61,7 +62,6 @@ void TfrmMain::appendOpened(const QByteArray& path) {
     for (QPushButton* button : {cmdPlay, cmdStop, cmdClear}) {
         button->setEnabled(true);
     }
-    intFileCount = intFileCount + 1;
     selectFirstEntry(true);
     cboFileName->setEnabled(true);
 }
@@ -75,7 +75,6 @@ void TfrmMain::cmdClearClick(QObject* /*Sender*/) {
     }
     trackList_.Empty();
     cboFileName->setEnabled(false);
-    intFileCount = 0;
     txtFilePath->clear();
     txtFilePath->setToolTip(QString());
     cboFileName->setToolTip(QString());

@@ -23,7 +23,7 @@ QString playingText(const QString& displayName) {
 }  // namespace
 
 void TfrmMain::StartTrack() {
-    const TrackList::Entry entry = trackList_.Read(intNowIndex);
+    const TrackList::Entry& entry = trackList_.Read(intNowIndex);
     strNowName = entry.fileName;
     const QString displayName = cboFileName->itemText(intNowIndex);
     const QString playing = playingText(displayName);
@@ -54,10 +54,14 @@ void TfrmMain::cmdPlayClick(QObject* /*Sender*/) {
     if (!trackList_.contains(intNowIndex)) {
         return;  // nothing selected: there is nothing to play
     }
-    cmdBack->setEnabled(intNowIndex != 0);
-    cmdNext->setEnabled(intNowIndex != intFileCount - 1);
+    enableBackNext();
     tkbPosition->setEnabled(true);
     StartTrack();
+}
+
+void TfrmMain::enableBackNext() {
+    cmdBack->setEnabled(intNowIndex != 0);
+    cmdNext->setEnabled(intNowIndex != intFileCount() - 1);
 }
 
 void TfrmMain::cmdStopClick(QObject* /*Sender*/) {
@@ -77,6 +81,7 @@ void TfrmMain::showStopped() {
     intPlayState = 0;
     sbInfo->setPanelText(0, QString());
     tkbPosition->setEnabled(false);
+    publishUnlessRunning();
 }
 
 void TfrmMain::tmrTimeTimer(QObject* /*Sender*/) {
@@ -97,7 +102,7 @@ void TfrmMain::seekAndPlay(int positionMs) {
     mpPlayer->setPosition(positionMs);
     mpPlayer->play();
     // Where it plays from: a seek to the very end starts over.
-    emit seeked(mpPlayer->position());
+    transport_.tellSeek(mpPlayer->position());
 }
 
 void TfrmMain::cmdNextClick(QObject* /*Sender*/) {
@@ -114,8 +119,7 @@ void TfrmMain::stepTrack(int step) {
         return;
     }
     intNowIndex = intNowIndex + step;
-    cmdNext->setEnabled(intNowIndex != intFileCount - 1);
-    cmdBack->setEnabled(intNowIndex != 0);
+    enableBackNext();
     tkbPosition->setEnabled(true);
     trackList_.Select(intNowIndex);
     cboFileName->setToolTip(cboFileName->itemText(intNowIndex));
@@ -143,9 +147,8 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
         return;
     }
     intNowIndex = intNowIndex + 1;
-    if (intNowIndex != intFileCount && trackList_.contains(intNowIndex)) {
-        cmdNext->setEnabled(intNowIndex != intFileCount - 1);
-        cmdBack->setEnabled(intNowIndex != 0);
+    if (intNowIndex != intFileCount() && trackList_.contains(intNowIndex)) {
+        enableBackNext();
         trackList_.Select(intNowIndex);
         cboFileName->setToolTip(cboFileName->itemText(intNowIndex));
         StartTrack();

@@ -5,6 +5,7 @@
 #include "windows/common/guard.h"
 #include "windows/common/labelledcombobox.h"
 #include "windows/common/windowstyle.h"
+#include "windows/main/setupkeys.h"
 #include "windows/main/tfrmmain.h"
 
 #include <QButtonGroup>
@@ -213,14 +214,15 @@ void TfrmSetup::cmdOkClick(QObject* /*Sender*/) {
         m.setFindDrive(dcbFind->currentData().toByteArray());
     }
     m.setFileType(fileTypeIndex());
+    namespace key = setupkeys;
     m.storeSettings({
-        {"FTYPE", m.fileType()},
-        {"CPLY", m.mode(Mode::Continue)},
-        {"RPLY", m.mode(Mode::Repeat)},
-        {"ARPLY", m.mode(Mode::AllRepeat)},
-        {"FAUTO", m.autoFind()},
-        {"PAUTO", m.autoPlay()},
-        {"FRONT", m.front()},
+        {key::kFileType, m.fileType()},
+        {key::kContinue, m.mode(Mode::Continue)},
+        {key::kRepeat, m.mode(Mode::Repeat)},
+        {key::kAllRepeat, m.mode(Mode::AllRepeat)},
+        {key::kAutoFind, m.autoFind()},
+        {key::kAutoPlay, m.autoPlay()},
+        {key::kFront, m.front()},
     });
     close();
 }

@@ -108,11 +108,12 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
     testing::Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     w.dialogs.openAnswers = {
         (folder + QStringLiteral("/") + bold + QStringLiteral(".wav")).toUtf8(),
         (QStringLiteral("/m/") + longName + QStringLiteral(".mid")).toUtf8()};
-    m.cmdOpen->click();
-    m.cmdOpen->click();
+    ui.cmdOpen->click();
+    ui.cmdOpen->click();
 
     const QString question = QStringLiteral("削除したファイルは元に戻すことはできません。\n\n") +
                              bold + QStringLiteral(".wav を削除してもよろしいですか？");
@@ -157,12 +158,12 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
              });
          },
          QStringLiteral("Unable to write to ") + folder + QStringLiteral("/setup.ini.")},
-        {"name list's hint", [&] { return toolTipOf(m.cboFileName); }, bold},
-        {"path field's hint", [&] { return toolTipOf(m.txtFilePath); }, folder},
+        {"name list's hint", [&] { return toolTipOf(ui.cboFileName); }, bold},
+        {"path field's hint", [&] { return toolTipOf(ui.txtFilePath); }, folder},
         {"position bar's hint",
          [&] {
-             m.cmdPlay->click();
-             return toolTipOf(m.tkbPosition);
+             ui.cmdPlay->click();
+             return toolTipOf(ui.tkbPosition);
          },
          QStringLiteral(" ") + bold + QStringLiteral(" を再生中････")},
         {"input box for 83 kanji",
@@ -195,9 +196,9 @@ TEST(PlainText, NamesInEveryKindOfBoxShowAsTyped) {
          longName + QStringLiteral(" の新しい名前を記入してください")},
         {"hint of a 251-character name",
          [&] {
-             m.cboFileName->setCurrentIndex(1);
-             m.cboFileNameChange(m.cboFileName);
-             return toolTipOf(m.cboFileName);
+             ui.cboFileName->setCurrentIndex(1);
+             m.run(&TfrmMain::cboFileNameChange, ui.cboFileName);
+             return toolTipOf(ui.cboFileName);
          },
          QString()},
     };

@@ -22,12 +22,12 @@ TEST(StatusPanels, ScreenReadersReadWhatEachPanelSaysAndHearItChange) {
     testing::AccessibilityEvents accessibility;
     testing::Windows w;
     w.show();
-    TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     QTemporaryDir music;
     const QString wav = music.filePath(QStringLiteral("Tone.wav"));
     testing::writeWav(wav, 44100, 2, std::vector<float>(2 * 44100, 0.25F));
     w.dialogs.openAnswers.push_back(QFile::encodeName(wav));
-    m.cmdOpen->click();
+    ui.cmdOpen->click();
 
     const char* const names[] = {"メッセージ", "連続再生", "リピート"};
     struct Step {
@@ -37,17 +37,17 @@ TEST(StatusPanels, ScreenReadersReadWhatEachPanelSaysAndHearItChange) {
         QString says;
     };
     const Step steps[] = {
-        {"continuous play on", [&] { m.cmdContinue->trigger(); }, 1, QStringLiteral("C")},
-        {"repeat one on", [&] { m.cmdRepeat->trigger(); }, 2, QStringLiteral("R")},
-        {"play", [&] { m.cmdPlay->click(); }, 0, QStringLiteral(" Tone を再生中････")},
-        {"stop", [&] { m.cmdStop->click(); }, 0, QString()},
-        {"repeat one off", [&] { m.cmdRepeat->trigger(); }, 2, QString()},
+        {"continuous play on", [&] { ui.cmdContinue->trigger(); }, 1, QStringLiteral("C")},
+        {"repeat one on", [&] { ui.cmdRepeat->trigger(); }, 2, QStringLiteral("R")},
+        {"play", [&] { ui.cmdPlay->click(); }, 0, QStringLiteral(" Tone を再生中････")},
+        {"stop", [&] { ui.cmdStop->click(); }, 0, QString()},
+        {"repeat one off", [&] { ui.cmdRepeat->trigger(); }, 2, QString()},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         accessibility.events.clear();
         step.act();
-        QLabel* panel = m.sbInfo->panel(step.panel);
+        QLabel* panel = ui.sbInfo->panel(step.panel);
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(panel);
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(reader->text(QAccessible::Name), QString::fromUtf8(names[step.panel]));
@@ -56,8 +56,8 @@ TEST(StatusPanels, ScreenReadersReadWhatEachPanelSaysAndHearItChange) {
     }
 
     // A text set again unchanged is not announced again.
-    m.sbInfo->setPanelText(1, QStringLiteral("C"));
-    EXPECT_EQ(accessibility.take(QAccessible::DescriptionChanged, m.sbInfo->panel(1)), 0);
+    ui.sbInfo->setPanelText(1, QStringLiteral("C"));
+    EXPECT_EQ(accessibility.take(QAccessible::DescriptionChanged, ui.sbInfo->panel(1)), 0);
 }
 
 }  // namespace

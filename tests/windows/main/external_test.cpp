@@ -54,7 +54,7 @@ class ExternalFiles : public ::testing::Test {
         return {at(QStringLiteral("notes.txt")), at(QStringLiteral("folder.wav")),
                 at(QStringLiteral("pipe.mid")), at(QStringLiteral("missing.mid")), QByteArray()};
     }
-    static QList<QByteArray> names(TfrmMain& m) { return m.trackList().fileNames(); }
+    static QList<QByteArray> names(TfrmMain& m) { return testing::fileNamesOf(m.trackList()); }
 
     QTemporaryDir music;
 };
@@ -75,21 +75,22 @@ TEST_F(ExternalFiles, FilesGivenAtStartPlayInsteadOfTheSearch) {
     w.main().openFilesAtStart(given);
     w.show();
     Seam::setStartupSearchPending(w.main(), true);
-    w.main().AppIdle(nullptr);
+    w.main().run(&TfrmMain::AppIdle);
 
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     EXPECT_TRUE(w.pausesMs.isEmpty()) << "the search did not run";
     EXPECT_EQ(names(m), (QList<QByteArray>{"b.WAV", "a.wav", "c.Mid"}));
     EXPECT_EQ(m.trackList().count(), 3);
-    EXPECT_EQ(m.cboFileName->itemText(0), QStringLiteral("b"));
+    EXPECT_EQ(ui.cboFileName->itemText(0), QStringLiteral("b"));
     // The first given plays at once.
-    EXPECT_TRUE(m.playing());
+    EXPECT_TRUE(m.transport().playing());
     EXPECT_EQ(Seam::nowIndex(m), 0);
-    EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("b.WAV")));
-    EXPECT_EQ(m.currentTrack().value().lengthMs, 500);
-    EXPECT_FALSE(m.cmdBack->isEnabled());
-    EXPECT_TRUE(m.cmdNext->isEnabled());
-    EXPECT_EQ(m.txtFilePath->text(), music.path());
+    EXPECT_EQ(ui.mpPlayer->fileName(), at(QStringLiteral("b.WAV")));
+    EXPECT_EQ(m.transport().track().value().lengthMs, 500);
+    EXPECT_FALSE(ui.cmdBack->isEnabled());
+    EXPECT_TRUE(ui.cmdNext->isEnabled());
+    EXPECT_EQ(ui.txtFilePath->text(), music.path());
     // Listed as Open lists, but DIR is not stored.
     EXPECT_EQ(Seam::openDir(m), QFile::encodeName(music.path()) + '/');
     EXPECT_EQ(w.readIni(), iniBefore);
@@ -105,11 +106,11 @@ TEST_F(ExternalFiles, NothingFitGivenAtStartStillSkipsTheSearch) {
     w.main().openFilesAtStart(unfit());
     w.show();
     Seam::setStartupSearchPending(w.main(), true);
-    w.main().AppIdle(nullptr);
+    w.main().run(&TfrmMain::AppIdle);
     EXPECT_TRUE(w.pausesMs.isEmpty());
     EXPECT_EQ(w.main().trackList().count(), 0);
-    EXPECT_FALSE(w.main().playing());
-    EXPECT_FALSE(w.main().cmdPlay->isEnabled());
+    EXPECT_FALSE(w.transport().playing());
+    EXPECT_FALSE(w.ui().cmdPlay->isEnabled());
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
 }
 
@@ -117,22 +118,23 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     w.dialogs.openAnswers.push_back(wav(QStringLiteral("listed.wav"), 900));
-    m.cmdOpen->click();
-    m.cmdPlay->click();
-    ASSERT_TRUE(m.playing());
+    ui.cmdOpen->click();
+    ui.cmdPlay->click();
+    ASSERT_TRUE(m.transport().playing());
 
     m.openFiles({wav(QStringLiteral("x.wav"), 300), at(QStringLiteral("gone.wav")),
                  wav(QStringLiteral("y.wav"), 200)},
                 TfrmMain::FirstPlays::Always);
     EXPECT_EQ(names(m), (QList<QByteArray>{"listed.wav", "x.wav", "y.wav"}));
     EXPECT_EQ(Seam::nowIndex(m), 1);
-    EXPECT_EQ(m.cboFileName->currentIndex(), 1);
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 1);
     // The drop-down's hint names the entry it shows, as after the user's own pick.
-    EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("x"));
-    EXPECT_EQ(m.mpPlayer->fileName(), at(QStringLiteral("x.wav")));
-    EXPECT_TRUE(m.cmdBack->isEnabled());
-    EXPECT_TRUE(m.cmdNext->isEnabled());
+    EXPECT_EQ(ui.cboFileName->toolTip(), QStringLiteral("x"));
+    EXPECT_EQ(ui.mpPlayer->fileName(), at(QStringLiteral("x.wav")));
+    EXPECT_TRUE(ui.cmdBack->isEnabled());
+    EXPECT_TRUE(ui.cmdNext->isEnabled());
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
 
     // A file that cannot be played: its error, and still the count of those left out.
@@ -143,13 +145,14 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
     EXPECT_EQ(m.trackList().count(), 4);
-    EXPECT_EQ(m.cboFileName->currentIndex(), 3);
-    EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("bad"));
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 3);
+    EXPECT_EQ(ui.cboFileName->toolTip(), QStringLiteral("bad"));
 }
 
 TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
     Windows w;
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     const QByteArray smf =
         testing::midiFile(480, {testing::MidiTrack().noteOn(0, 0, 60).noteOff(480, 0, 60).chunk()});
     testing::writeBytes(music.filePath(QStringLiteral("a.kar")), smf);
@@ -160,14 +163,14 @@ TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
                         at(QStringLiteral("c.Rmi")), at(QStringLiteral("lyrics.KAR"))});
     w.show();
     Seam::setStartupSearchPending(m, true);
-    m.AppIdle(nullptr);
+    m.run(&TfrmMain::AppIdle);
     EXPECT_EQ(names(m), (QList<QByteArray>{"a.kar", "b.MIDI", "c.Rmi", "lyrics.KAR"}));
     EXPECT_TRUE(w.dialogs.texts(Kind::Message).isEmpty()) << "none left out";
     for (int i = 0; i < 3; ++i) {
-        m.trackList().Select(i);
+        ui.cboFileName->setCurrentIndex(i);
         m.run(&TfrmMain::cmdPlayClick);
-        EXPECT_TRUE(m.playing()) << i;
-        EXPECT_EQ(m.currentTrack()->lengthMs, 500) << i;
+        EXPECT_TRUE(m.transport().playing()) << i;
+        EXPECT_EQ(m.transport().track()->lengthMs, 500) << i;
         const std::size_t from = w.clock().samples().size();
         w.advance(300);
         EXPECT_GT(testing::peak(w.clock().samples(), static_cast<std::int64_t>(from / 2),
@@ -178,11 +181,11 @@ TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
 
     // Named as one, but not one: told so, and nothing is said to play.
-    m.trackList().Select(3);
+    ui.cboFileName->setCurrentIndex(3);
     m.run(&TfrmMain::cmdPlayClick);
     EXPECT_EQ(w.dialogs.texts(Kind::Error),
               QStringList{errorBoxText(media::messages::text(media::messages::kNotPlayable))});
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
     EXPECT_EQ(w.panel(0), QString());
     EXPECT_EQ(m.trackList().count(), 4);
 }
@@ -220,6 +223,7 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     FileDrop fileDrop(&m, [&m](const QList<QByteArray>& paths) {
         m.openFiles(paths, TfrmMain::FirstPlays::WhenNothingPlays);
     });
@@ -234,16 +238,16 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
              QUrl(QStringLiteral("file://") + QString::fromLatin1(second) +
                   QStringLiteral("%00/x.wav"))});
     ASSERT_EQ(m.trackList().count(), 2);
-    EXPECT_EQ(m.trackList().fileNames().front(), "\x8b\xc8.wav");
-    EXPECT_TRUE(m.playing());
-    EXPECT_EQ(m.mpPlayer->fileName(), sjis);
+    EXPECT_EQ(testing::fileNamesOf(m.trackList()).front(), "\x8b\xc8.wav");
+    EXPECT_TRUE(m.transport().playing());
+    EXPECT_EQ(ui.mpPlayer->fileName(), sjis);
     EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(2)});
 
     // While a track plays, a drop only lists.
     drop(m, {fileUrl(wav(QStringLiteral("third.wav"), 200))});
     EXPECT_EQ(m.trackList().count(), 3);
-    EXPECT_EQ(m.mpPlayer->fileName(), sjis);
-    EXPECT_EQ(m.cboFileName->currentIndex(), 0);
+    EXPECT_EQ(ui.mpPlayer->fileName(), sjis);
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 0);
 
     // Text without addresses is not taken.
     QMimeData text;
@@ -252,7 +256,7 @@ TEST_F(ExternalFiles, DroppedFilesAreListedAndTheFirstPlaysWhenNothingPlays) {
     QCoreApplication::sendEvent(&m, &enter);
     EXPECT_FALSE(enter.isAccepted());
     // By its bytes: the temporary folder's own clean-up reads names as UTF-8 and would miss it.
-    m.cmdStop->click();
+    ui.cmdStop->click();
     EXPECT_EQ(::unlink(sjis.constData()), 0);
 }
 

@@ -48,7 +48,7 @@ class FileCommands : public ::testing::Test {
     // Lists a file the way the user does: through the open dialog.
     void list(const QByteArray& path) {
         w.dialogs.openAnswers.push_back(path);
-        w.main().cmdOpen->click();
+        w.ui().cmdOpen->click();
     }
     // Lists a second of tone, then a file named name, and plays the tone for 300 ms; returns the
     // path of the file.
@@ -58,7 +58,7 @@ class FileCommands : public ::testing::Test {
         QByteArray other = make(name);
         list(QFile::encodeName(wav));
         list(other);
-        w.main().cmdPlay->click();
+        w.ui().cmdPlay->click();
         w.clock().advance(300);
         w.processEvents();
         return other;
@@ -66,8 +66,8 @@ class FileCommands : public ::testing::Test {
     QByteArray folder() const { return QFile::encodeName(music.path()); }
     QStringList shownNames() {
         QStringList names;
-        for (int i = 0; i < w.main().cboFileName->count(); ++i) {
-            names << w.main().cboFileName->itemText(i);
+        for (int i = 0; i < w.ui().cboFileName->count(); ++i) {
+            names << w.ui().cboFileName->itemText(i);
         }
         return names;
     }
@@ -80,7 +80,7 @@ TEST_F(FileCommands, DeleteAsksFirstAndNoChangesNothing) {
     const QByteArray song = make("Song.mid");
     list(song);
     w.dialogs.take();
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     const auto shown = w.dialogs.take();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].kind, Kind::YesNo);
@@ -99,21 +99,21 @@ TEST_F(FileCommands, DeletingTheFourthOfFiveKeepsTheOthersInOrder) {
         paths << make(n);
         list(paths.back());
     }
-    w.main().cboFileName->setCurrentIndex(3);
+    w.ui().cboFileName->setCurrentIndex(3);
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
               QStringList{QStringLiteral("d.mid は削除されました。")});
     EXPECT_FALSE(exists(paths[3]));
     EXPECT_TRUE(exists(paths[4]));
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
                                          QStringLiteral("c"), QStringLiteral("e")}));
-    EXPECT_EQ(w.main().trackList().fileNames(),
+    EXPECT_EQ(testing::fileNamesOf(w.main().trackList()),
               (QList<QByteArray>{"a.mid", "b.mid", "c.mid", "e.wav"}));
-    EXPECT_EQ(w.main().trackList().directories().size(), 4);
-    EXPECT_EQ(w.main().cboFileName->currentIndex(), 0);
-    EXPECT_EQ(w.main().txtFilePath->text(), music.path());
+    EXPECT_EQ(testing::directoriesOf(w.main().trackList()).size(), 4);
+    EXPECT_EQ(w.ui().cboFileName->currentIndex(), 0);
+    EXPECT_EQ(w.ui().txtFilePath->text(), music.path());
     EXPECT_EQ(w.panel(0), QStringLiteral(" "));
     EXPECT_EQ(Seam::nowIndex(w.main()), 0);
     EXPECT_EQ(w.main().trackList().count(), 4);
@@ -126,29 +126,30 @@ TEST_F(FileCommands, DeletingTheLastEntryLeavesCommandsEnabledOverAnEmptyList) {
     const QByteArray song = make("Only.wav");
     list(song);
     w.dialogs.yesNoAnswers.push_back(true);
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     EXPECT_FALSE(exists(song));
-    EXPECT_EQ(m.cboFileName->count(), 0);
-    EXPECT_TRUE(m.trackList().fileNames().isEmpty());
-    EXPECT_EQ(m.cboFileName->currentIndex(), -1);
-    EXPECT_EQ(m.txtFilePath->text(), QStringLiteral(""));
+    EXPECT_EQ(ui.cboFileName->count(), 0);
+    EXPECT_TRUE(testing::fileNamesOf(m.trackList()).isEmpty());
+    EXPECT_EQ(ui.cboFileName->currentIndex(), -1);
+    EXPECT_EQ(ui.txtFilePath->text(), QStringLiteral(""));
     EXPECT_EQ(w.panel(0), QStringLiteral(" "));
     EXPECT_EQ(m.trackList().count(), 0);
     EXPECT_EQ(Seam::nowIndex(m), 0);
-    for (QPushButton* b : {m.cmdPlay, m.cmdStop, m.cmdClear}) {
+    for (QPushButton* b : {ui.cmdPlay, ui.cmdStop, ui.cmdClear}) {
         EXPECT_TRUE(b->isEnabled());
     }
-    EXPECT_TRUE(m.cmdDelete->isEnabled());
-    EXPECT_TRUE(m.cmdChangeName->isEnabled());
+    EXPECT_TRUE(ui.cmdDelete->isEnabled());
+    EXPECT_TRUE(ui.cmdChangeName->isEnabled());
 
     // With nothing left to name, the commands ask nothing and change nothing.
     w.dialogs.take();
-    m.cmdDelete->trigger();
-    m.cmdChangeName->trigger();
-    m.cmdPlay->click();
+    ui.cmdDelete->trigger();
+    ui.cmdChangeName->trigger();
+    ui.cmdPlay->click();
     EXPECT_TRUE(w.dialogs.shown.isEmpty());
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
 }
 
 TEST_F(FileCommands, DeleteFailsForAFileAlreadyGoneAndForASecondListing) {
@@ -157,9 +158,9 @@ TEST_F(FileCommands, DeleteFailsForAFileAlreadyGoneAndForASecondListing) {
     list(song);
     w.dialogs.take();
     w.dialogs.yesNoAnswers = {true, true};
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     EXPECT_EQ(w.main().trackList().count(), 1);
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
               (QStringList{QStringLiteral("Twice.mid は削除されました。"),
                            QStringLiteral("Twice.mid の削除を失敗しました。")}));
@@ -172,7 +173,7 @@ TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
     list(folder() + "/Folder.mid");
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     EXPECT_TRUE(QFileInfo(music.filePath(QStringLiteral("Folder.mid"))).isDir());
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
               QStringList{QStringLiteral("Folder.mid の削除を失敗しました。")});
@@ -181,46 +182,48 @@ TEST_F(FileCommands, DeleteNeverRemovesAFolder) {
 TEST_F(FileCommands, DeleteWhilePlayingStopsPlaybackButLeavesTheBarEnabled) {
     const QByteArray other = playToneListedBefore("Other.mid");
     TfrmMain& m = w.main();
-    ASSERT_TRUE(m.playing());
-    const QString playing = m.tkbPosition->toolTip();
-    m.cboFileName->setCurrentIndex(1);
+    const testing::MainControls& ui = w.ui();
+    ASSERT_TRUE(m.transport().playing());
+    const QString playing = ui.tkbPosition->toolTip();
+    ui.cboFileName->setCurrentIndex(1);
     w.dialogs.yesNoAnswers.push_back(true);
-    m.cmdDelete->trigger();
-    EXPECT_FALSE(m.playing());
-    EXPECT_FALSE(m.tmrTime->isActive());
-    EXPECT_EQ(m.tkbPosition->value(), 0);
-    EXPECT_TRUE(m.tkbPosition->isEnabled());
-    EXPECT_EQ(m.tkbPosition->toolTip(), playing);
+    ui.cmdDelete->trigger();
+    EXPECT_FALSE(m.transport().playing());
+    EXPECT_FALSE(ui.tmrTime->isActive());
+    EXPECT_EQ(ui.tkbPosition->value(), 0);
+    EXPECT_TRUE(ui.tkbPosition->isEnabled());
+    EXPECT_EQ(ui.tkbPosition->toolTip(), playing);
     EXPECT_FALSE(exists(other));
     EXPECT_EQ(w.panel(0), QStringLiteral(" "));
     // The stopped play's notice does not start anything.
     w.processEvents();
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
 }
 
 TEST_F(FileCommands, ARefusedDeleteAfterTheStopLeavesTheWindowSayingNothingPlays) {
     const QByteArray gone = playToneListedBefore("Gone.mid");
     TfrmMain& m = w.main();
-    ASSERT_TRUE(m.playing());
+    const testing::MainControls& ui = w.ui();
+    ASSERT_TRUE(m.transport().playing());
     ASSERT_TRUE(QFile::remove(QFile::decodeName(gone)));
-    m.cboFileName->setCurrentIndex(1);
+    ui.cboFileName->setCurrentIndex(1);
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
-    m.cmdDelete->trigger();
+    ui.cmdDelete->trigger();
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
               QStringList{QStringLiteral("Gone.mid の削除を失敗しました。")});
     // The stop went through and the entry stays: nothing says a track still plays.
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
     EXPECT_EQ(Seam::playState(m), 0);
-    EXPECT_FALSE(m.tmrTime->isActive());
+    EXPECT_FALSE(ui.tmrTime->isActive());
     EXPECT_EQ(w.panel(0), QStringLiteral(""));
-    EXPECT_EQ(m.tkbPosition->value(), 0);
-    EXPECT_FALSE(m.tkbPosition->isEnabled());
-    EXPECT_EQ(m.tkbPosition->toolTip(), QStringLiteral(""));
-    EXPECT_FALSE(m.controls().position);
+    EXPECT_EQ(ui.tkbPosition->value(), 0);
+    EXPECT_FALSE(ui.tkbPosition->isEnabled());
+    EXPECT_EQ(ui.tkbPosition->toolTip(), QStringLiteral(""));
+    EXPECT_FALSE(m.transport().controls().position);
     EXPECT_EQ(m.trackList().count(), 2);
     w.processEvents();
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
 }
 
 struct RenameCase {
@@ -323,10 +326,10 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
         Windows win;
         win.show();
         win.dialogs.openAnswers.push_back(old);
-        win.main().cmdOpen->click();
+        win.ui().cmdOpen->click();
         win.dialogs.take();
         win.dialogs.inputAnswers.push_back(c.typed);
-        win.main().cmdChangeName->trigger();
+        win.ui().cmdChangeName->trigger();
         const auto shown = win.dialogs.take();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown[0].kind, Kind::Input);
@@ -348,13 +351,13 @@ TEST_F(FileCommands, RenameKeepsFolderAndExtension) {
         if (c.renamedTo != nullptr) {
             EXPECT_FALSE(exists(old));
             EXPECT_TRUE(exists(folderPath + '/' + c.renamedTo));
-            EXPECT_EQ(win.main().trackList().fileNames(), QList<QByteArray>{c.renamedTo});
+            EXPECT_EQ(testing::fileNamesOf(win.main().trackList()), QList<QByteArray>{c.renamedTo});
         } else {
             EXPECT_TRUE(exists(old));
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
         }
-        EXPECT_EQ(win.main().cboFileName->currentText(), QString::fromUtf8(c.shownAfter));
-        EXPECT_EQ(win.main().trackList().directories(), QList<QByteArray>{folderPath});
+        EXPECT_EQ(win.ui().cboFileName->currentText(), QString::fromUtf8(c.shownAfter));
+        EXPECT_EQ(testing::directoriesOf(win.main().trackList()), QList<QByteArray>{folderPath});
         EXPECT_FALSE(exists(QFile::encodeName(QFileInfo(dir.path()).path()) + "/Tune.mid"));
     }
 }
@@ -375,7 +378,7 @@ TEST_F(FileCommands, AFolderSwappedAfterListingRedirectsNeitherDeleteNorRename) 
         Windows win;
         win.show();
         win.dialogs.openAnswers.push_back(root + "/music/three.mid");
-        win.main().cmdOpen->click();
+        win.ui().cmdOpen->click();
         ASSERT_EQ(::rename((root + "/music").constData(), (root + "/moved").constData()), 0);
         if (c.asLink) {
             ASSERT_EQ(::symlink((root + "/precious").constData(), (root + "/music").constData()),
@@ -385,9 +388,9 @@ TEST_F(FileCommands, AFolderSwappedAfterListingRedirectsNeitherDeleteNorRename) 
         }
         win.dialogs.take();
         win.dialogs.yesNoAnswers.push_back(true);
-        win.main().cmdDelete->trigger();
+        win.ui().cmdDelete->trigger();
         win.dialogs.inputAnswers.push_back(QStringLiteral("four"));
-        win.main().cmdChangeName->trigger();
+        win.ui().cmdChangeName->trigger();
         EXPECT_EQ(win.dialogs.texts(Kind::Message),
                   (QStringList{QStringLiteral("three.mid の削除を失敗しました。"),
                                QStringLiteral("名前の変更が出来ませんでした")}));
@@ -395,7 +398,7 @@ TEST_F(FileCommands, AFolderSwappedAfterListingRedirectsNeitherDeleteNorRename) 
         EXPECT_TRUE(exists(root + "/moved/three.mid"));
         EXPECT_FALSE(exists(root + "/music/four.mid"));
         EXPECT_EQ(win.main().trackList().count(), 1);
-        EXPECT_EQ(win.main().trackList().fileNames(), QList<QByteArray>{"three.mid"});
+        EXPECT_EQ(testing::fileNamesOf(win.main().trackList()), QList<QByteArray>{"three.mid"});
     }
 }
 
@@ -415,9 +418,9 @@ TEST_F(FileCommands, APermissionRefusalSaysSo) {
         {
             const testing::OrdinaryUser user;
             w.dialogs.yesNoAnswers.push_back(true);
-            w.main().cmdDelete->trigger();
+            w.ui().cmdDelete->trigger();
             w.dialogs.inputAnswers.push_back(QStringLiteral("Tune"));
-            w.main().cmdChangeName->trigger();
+            w.ui().cmdChangeName->trigger();
         }
         ASSERT_EQ(::chmod(folder().constData(), 0700), 0);
         EXPECT_EQ(w.dialogs.texts(Kind::Message),
@@ -425,7 +428,7 @@ TEST_F(FileCommands, APermissionRefusalSaysSo) {
                                QStringLiteral("名前を変更する権限がありません")}));
         EXPECT_TRUE(exists(song));
         EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Song")});
-        w.main().cmdClearClick(nullptr);
+        w.main().run(&TfrmMain::cmdClearClick);
     }
 }
 
@@ -435,7 +438,7 @@ TEST_F(FileCommands, RenameNeverReplacesAnExistingFile) {
     list(song);
     w.dialogs.take();
     w.dialogs.inputAnswers.push_back(QStringLiteral("Tune"));
-    w.main().cmdChangeName->trigger();
+    w.ui().cmdChangeName->trigger();
     EXPECT_EQ(w.dialogs.texts(Kind::Message),
               QStringList{QStringLiteral("名前の変更が出来ませんでした")});
     QFile a(QFile::decodeName(song));
@@ -455,7 +458,7 @@ TEST_F(FileCommands, NamesThatAreNotUtf8AreRenamedAndDeletedByTheirBytes) {
     EXPECT_EQ(shownNames(), QStringList{QStringLiteral("テスト")});
     w.dialogs.take();
     w.dialogs.inputAnswers.push_back(QStringLiteral("新"));
-    w.main().cmdChangeName->trigger();
+    w.ui().cmdChangeName->trigger();
     const QByteArray renamed = folder() + '/' + QStringLiteral("新").toUtf8() + oddExt;
     EXPECT_TRUE(exists(renamed));
     EXPECT_FALSE(exists(path));
@@ -463,7 +466,7 @@ TEST_F(FileCommands, NamesThatAreNotUtf8AreRenamedAndDeletedByTheirBytes) {
               QStringList{QStringLiteral("テスト は、新 に変更されました")});
     w.dialogs.take();
     w.dialogs.yesNoAnswers.push_back(true);
-    w.main().cmdDelete->trigger();
+    w.ui().cmdDelete->trigger();
     EXPECT_FALSE(exists(renamed));
     EXPECT_EQ(w.main().trackList().count(), 0);
 }

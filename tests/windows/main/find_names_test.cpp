@@ -23,7 +23,7 @@ using testing::Windows;
 QByteArrayList runFind(Windows& w, const QByteArray& root, int fileType) {
     w.main().setFindDrive(root);
     w.main().setFileType(fileType);
-    w.main().cmdFind->click();
+    w.ui().cmdFind->click();
     const TrackList& list = w.main().trackList();
     QByteArrayList paths;
     for (int i = 0; i < list.count(); ++i) {
@@ -138,14 +138,15 @@ TEST(FindNames, AnyBytesMakeOneEntryShownDecoded) {
     w.show();
     QByteArrayList paths = runFind(w, root, 1);
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     const TrackList& list = m.trackList();
     ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(m.cboFileName->count(), 3);
+    EXPECT_EQ(ui.cboFileName->count(), 3);
     for (int i = 0; i < list.count(); ++i) {
         const TrackList::Entry e = list.Read(i);
         SCOPED_TRACE(e.fileName.toHex().toStdString());
         ASSERT_TRUE(shown.contains(list.FullPath(i)));
-        EXPECT_EQ(m.cboFileName->itemText(i), shown.at(list.FullPath(i)));
+        EXPECT_EQ(ui.cboFileName->itemText(i), shown.at(list.FullPath(i)));
         EXPECT_EQ(e.displayName, platform::displayName(e.fileName));
         struct stat st {};
         EXPECT_EQ(::lstat(list.FullPath(i).constData(), &st), 0);

@@ -1,4 +1,6 @@
+#include "platform/fileops.h"
 #include "search/dirsearch.h"
+#include "support/media_fixtures.h"
 #include "support/testmounts.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"
@@ -101,24 +103,23 @@ QStringList find(Windows& w, const QByteArray& root, int fileType) {
             steps << pause(w.pausesMs.at(pausesSeen));
         }
     };
-    const QMetaObject::Connection c = QObject::connect(w.main().sbInfo, &StatusBar::panelTextSet,
-                                                       [&](int panel, const QString& t) {
-                                                           takePauses();
-                                                           if (panel == 0) {
-                                                               steps << t;
-                                                           }
-                                                       });
-    w.main().cmdFind->click();
+    const QMetaObject::Connection c =
+        QObject::connect(w.ui().sbInfo, &StatusBar::panelTextSet, [&](int panel, const QString& t) {
+            takePauses();
+            if (panel == 0) {
+                steps << t;
+            }
+        });
+    w.ui().cmdFind->click();
     QObject::disconnect(c);
     takePauses();
     return steps;
 }
 
-// Every entry as its path relative to the tree, checking the three lists agree in length.
+// Every entry as its path relative to the tree, checking the drop-down shows as many.
 QByteArrayList entries(TfrmMain& m, const Tree& tree) {
     const TrackList& list = m.trackList();
-    EXPECT_EQ(m.cboFileName->count(), list.count());
-    EXPECT_EQ(list.fileNames().size(), list.directories().size());
+    EXPECT_EQ(testing::control<QComboBox>(m, "cboFileName")->count(), list.count());
     QByteArrayList out;
     for (int i = 0; i < list.count(); ++i) {
         out << tree.rel(list.FullPath(i));
@@ -218,12 +219,10 @@ TEST(FindCommand, WalksTheRootThenEachFolderBeforeItsSubfolders) {
     w.show();
     find(w, tree.root(), 1);
     const TrackList& list = w.main().trackList();
-    EXPECT_EQ(list.directories(), expected);
+    EXPECT_EQ(testing::directoriesOf(list), expected);
     // Each entry remembers the very file it was listed for, for a later delete or rename.
     for (int i = 0; i < list.count(); ++i) {
-        struct stat st {};
-        ASSERT_EQ(::lstat(list.FullPath(i).constData(), &st), 0);
-        EXPECT_EQ(list.identity(i), (platform::FileIdentity{st.st_dev, st.st_ino}));
+        EXPECT_EQ(list.Read(i).identity, platform::IdentityOf(list.FullPath(i)));
     }
 }
 
@@ -304,10 +303,10 @@ struct Controls {
     bool operator==(const Controls&) const = default;
 };
 
-Controls enabled(const TfrmMain& m) {
-    return {m.cboFileName->isEnabled(),  m.cmdPlay->isEnabled(), m.cmdStop->isEnabled(),
-            m.cmdClear->isEnabled(),     m.cmdNext->isEnabled(), m.cmdDelete->isEnabled(),
-            m.cmdChangeName->isEnabled()};
+Controls enabled(const testing::MainControls& ui) {
+    return {ui.cboFileName->isEnabled(),  ui.cmdPlay->isEnabled(), ui.cmdStop->isEnabled(),
+            ui.cmdClear->isEnabled(),     ui.cmdNext->isEnabled(), ui.cmdDelete->isEnabled(),
+            ui.cmdChangeName->isEnabled()};
 }
 
 void PrintTo(const Controls& c, std::ostream* os) {
@@ -342,21 +341,25 @@ TEST(FindCommand, LeavesTheFirstEntrySelectedAndTheCommandsThatApply) {
         Windows w;
         w.show();
         TfrmMain& m = w.main();
+        const testing::MainControls& ui = w.ui();
+        // Listed through Open, as the user lists a file before a Find.
+        QTemporaryDir old;
+        const QByteArray oldFile = QFile::encodeName(old.filePath(QStringLiteral("old.mid")));
+        testing::writeBytes(QFile::decodeName(oldFile), "MThd");
         for (int i = 0; i < c.earlier; ++i) {
-            m.trackList().Append("old", "old.mid", "/old");
+            w.open(oldFile);
         }
         find(w, tree.root(), 0);
         EXPECT_EQ(m.trackList().count(), c.earlier + c.files);
         EXPECT_EQ(m.trackList().Selected(), 0);
-        EXPECT_EQ(m.cboFileName->currentIndex(), 0);
+        EXPECT_EQ(ui.cboFileName->currentIndex(), 0);
         EXPECT_EQ(Seam::nowIndex(m), 0);
-        const QString folder =
-            c.earlier > 0 ? QStringLiteral("/old") : QFile::decodeName(tree.root());
-        EXPECT_EQ(m.txtFilePath->text(), folder);
-        EXPECT_EQ(m.txtFilePath->toolTip(), folder);
-        EXPECT_EQ(m.cboFileName->toolTip(),
+        const QString folder = c.earlier > 0 ? old.path() : QFile::decodeName(tree.root());
+        EXPECT_EQ(ui.txtFilePath->text(), folder);
+        EXPECT_EQ(ui.txtFilePath->toolTip(), folder);
+        EXPECT_EQ(ui.cboFileName->toolTip(),
                   c.earlier > 0 ? QStringLiteral("old") : QStringLiteral("f0"));
-        EXPECT_EQ(enabled(m), (Controls{true, true, true, true, c.next, true, true}));
+        EXPECT_EQ(enabled(ui), (Controls{true, true, true, true, c.next, true, true}));
         EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Message),
                   c.files == 0 ? QStringList{kNotFound} : QStringList{});
     }
@@ -368,14 +371,15 @@ TEST(FindCommand, WithNothingListedSaysSoAndEnablesNothing) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
-    m.txtFilePath->setText(QStringLiteral("before"));
+    const testing::MainControls& ui = w.ui();
+    ui.txtFilePath->setText(QStringLiteral("before"));
     const QStringList steps = find(w, tree.root(), 0);
     EXPECT_EQ(steps, QStringList({kPreparing, pause(1000), QStringLiteral("")}));
     EXPECT_EQ(m.trackList().count(), 0);
     EXPECT_EQ(Seam::nowIndex(m), -1);
-    EXPECT_EQ(m.txtFilePath->text(), QStringLiteral(""));
-    EXPECT_EQ(m.txtFilePath->toolTip(), QStringLiteral(""));
-    EXPECT_EQ(enabled(m), (Controls{}));
+    EXPECT_EQ(ui.txtFilePath->text(), QStringLiteral(""));
+    EXPECT_EQ(ui.txtFilePath->toolTip(), QStringLiteral(""));
+    EXPECT_EQ(enabled(ui), (Controls{}));
     EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{kNotFound});
 }
 
@@ -383,19 +387,22 @@ TEST(FindCommand, NeverDisablesACommand) {
     Tree tree;
     Windows w;
     w.show();
-    TfrmMain& m = w.main();
-    for (QWidget* c : std::initializer_list<QWidget*>{m.cboFileName, m.cmdPlay, m.cmdStop,
-                                                      m.cmdClear, m.cmdNext}) {
+    const testing::MainControls& ui = w.ui();
+    for (QWidget* c : std::initializer_list<QWidget*>{ui.cboFileName, ui.cmdPlay, ui.cmdStop,
+                                                      ui.cmdClear, ui.cmdNext}) {
         c->setEnabled(true);
     }
-    m.cmdDelete->setEnabled(true);
-    m.cmdChangeName->setEnabled(true);
+    ui.cmdDelete->setEnabled(true);
+    ui.cmdChangeName->setEnabled(true);
     const Controls all{true, true, true, true, true, true, true};
     find(w, tree.root(), 0);
-    EXPECT_EQ(enabled(m), all);
-    m.trackList().Append("old", "old.mid", "/old");
+    EXPECT_EQ(enabled(ui), all);
+    QTemporaryDir old;
+    const QByteArray oldFile = QFile::encodeName(old.filePath(QStringLiteral("old.mid")));
+    testing::writeBytes(QFile::decodeName(oldFile), "MThd");
+    w.open(oldFile);
     find(w, tree.root(), 0);
-    EXPECT_EQ(enabled(m), all);  // one entry, yet Next stays as it was
+    EXPECT_EQ(enabled(ui), all);  // one entry, yet Next stays as it was
     EXPECT_EQ(w.dialogs.texts(ScriptedDialogs::Kind::Message), QStringList(2, kNotFound));
 }
 
@@ -424,13 +431,14 @@ TEST(FindCommand, PickingAnEntrySetsOnlyTheDropDownsTooltip) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     find(w, tree.root(), 1);
-    ASSERT_EQ(m.cboFileName->toolTip(), QStringLiteral("a"));
-    QTest::keyClick(m.cboFileName, Qt::Key_Down);
-    ASSERT_EQ(m.cboFileName->currentIndex(), 1);
-    EXPECT_EQ(m.cboFileName->toolTip(), QStringLiteral("b"));
+    ASSERT_EQ(ui.cboFileName->toolTip(), QStringLiteral("a"));
+    QTest::keyClick(ui.cboFileName, Qt::Key_Down);
+    ASSERT_EQ(ui.cboFileName->currentIndex(), 1);
+    EXPECT_EQ(ui.cboFileName->toolTip(), QStringLiteral("b"));
     EXPECT_EQ(Seam::nowIndex(m), 0);
-    EXPECT_EQ(m.txtFilePath->text(), QFile::decodeName(tree.root()));
+    EXPECT_EQ(ui.txtFilePath->text(), QFile::decodeName(tree.root()));
 }
 
 }  // namespace

@@ -63,12 +63,13 @@ TEST(GlyphContrast, DisabledGlyphsStandApartInLightAndDarkPalettes) {
         QTemporaryDir music;
         w.listWav(music.path(), QStringLiteral("Tone.wav"), 1000);
         TfrmMain& m = w.main();
-        ASSERT_TRUE(m.cmdPlay->isEnabled());
-        ASSERT_FALSE(m.cmdBack->isEnabled());
+        const testing::MainControls& ui = w.ui();
+        ASSERT_TRUE(ui.cmdPlay->isEnabled());
+        ASSERT_FALSE(ui.cmdBack->isEnabled());
         const QImage shot = m.grab().toImage();
         const QColor face = p.palette.color(QPalette::Button);
-        const QColor enabled = inkOf(shot, m, m.cmdPlay, face);
-        const QColor disabled = inkOf(shot, m, m.cmdBack, face);
+        const QColor enabled = inkOf(shot, m, ui.cmdPlay, face);
+        const QColor disabled = inkOf(shot, m, ui.cmdBack, face);
         const double apart = contrastRatio(enabled, disabled);
         std::cout << p.name << ": enabled glyph " << enabled.name().toStdString()
                   << ", disabled glyph " << disabled.name().toStdString() << ", face "

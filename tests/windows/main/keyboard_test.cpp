@@ -14,8 +14,8 @@ class KeyboardSeeking : public testing::WindowTest {};
 
 TEST_F(KeyboardSeeking, KeysMoveWholeSecondsAndEndsThroughTheBarsHandler) {
     list(QStringLiteral("Long.wav"), 20000);
-    m().cmdPlay->click();
-    TrackBar* bar = m().tkbPosition;
+    ui().cmdPlay->click();
+    TrackBar* bar = ui().tkbPosition;
     bar->setFocus();
     const struct {
         const char* name;
@@ -34,24 +34,24 @@ TEST_F(KeyboardSeeking, KeysMoveWholeSecondsAndEndsThroughTheBarsHandler) {
             m().run(&TfrmMain::tmrTimeTimer);
             ASSERT_EQ(bar->value(), 6000);
         }
-        QSignalSpy seeks(&m(), &TfrmMain::seeked);
+        QSignalSpy seeks(&t(), &Transport::seeked);
         QTest::keyClick(bar, static_cast<Qt::Key>(press.key));
         ASSERT_EQ(seeks.size(), 1);
         EXPECT_EQ(seeks.at(0).at(0).toInt(), press.expectedMs);
         EXPECT_EQ(bar->value(), press.expectedMs);
-        EXPECT_EQ(m().positionMs(), press.expectedMs);
-        EXPECT_TRUE(m().playing());
+        EXPECT_EQ(t().positionMs(), press.expectedMs);
+        EXPECT_TRUE(t().playing());
     }
 
     // End moves to the end, which, as a drag there does, plays the track from its start.
-    QSignalSpy seeks(&m(), &TfrmMain::seeked);
+    QSignalSpy seeks(&t(), &Transport::seeked);
     QTest::keyClick(bar, Qt::Key_End);
     ASSERT_EQ(seeks.size(), 1);
     EXPECT_EQ(seeks.at(0).at(0).toInt(), 0);
-    EXPECT_TRUE(m().playing());
+    EXPECT_TRUE(t().playing());
 
     // Stopped, the bar is disabled and the keys seek nothing.
-    m().cmdStop->click();
+    ui().cmdStop->click();
     QTest::keyClick(bar, Qt::Key_Right);
     EXPECT_EQ(seeks.size(), 1);
     EXPECT_EQ(bar->value(), 0);
@@ -59,10 +59,10 @@ TEST_F(KeyboardSeeking, KeysMoveWholeSecondsAndEndsThroughTheBarsHandler) {
 
 TEST_F(KeyboardSeeking, TheBarsValueReadsAsATime) {
     list(QStringLiteral("Song.wav"), 185000);
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     advance(83400);
     m().run(&TfrmMain::tmrTimeTimer);
-    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(m().tkbPosition);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(ui().tkbPosition);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("1:23 / 3:05"));
     EXPECT_EQ(reader->text(QAccessible::Description), QStringLiteral("1:23 / 3:05"));

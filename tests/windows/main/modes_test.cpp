@@ -13,14 +13,14 @@ using testing::Windows;
 
 enum Item { Continue, AllRepeat, Repeat };
 
-QAction* item(TfrmMain& m, Item i) {
+QAction* item(const testing::MainControls& ui, Item i) {
     switch (i) {
         case Continue:
-            return m.cmdContinue;
+            return ui.cmdContinue;
         case AllRepeat:
-            return m.cmdAllRepeat;
+            return ui.cmdAllRepeat;
         case Repeat:
-            return m.cmdRepeat;
+            return ui.cmdRepeat;
     }
     return nullptr;
 }
@@ -52,21 +52,25 @@ TEST(PlayModeCommands, FollowTheIndicatorRulesAndStoreOneKeyEach) {
     w.writeIni("[SETUP]\nTOP=5\n");
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     QByteArray before = w.readIni();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.written);
-        item(m, s.click)->trigger();
+        item(ui, s.click)->trigger();
         EXPECT_EQ(w.panel(1), QString::fromUtf8(s.panel1));
         EXPECT_EQ(w.panel(2), QString::fromUtf8(s.panel2));
-        EXPECT_EQ(m.cmdContinue->isChecked(), s.continueChecked);
-        EXPECT_EQ(m.cmdAllRepeat->isChecked(), s.allChecked);
-        EXPECT_EQ(m.cmdAllRepeat->isEnabled(), s.allEnabled);
-        EXPECT_EQ(m.cmdRepeat->isChecked(), s.repeatChecked);
+        EXPECT_EQ(ui.cmdContinue->isChecked(), s.continueChecked);
+        EXPECT_EQ(ui.cmdAllRepeat->isChecked(), s.allChecked);
+        EXPECT_EQ(ui.cmdAllRepeat->isEnabled(), s.allEnabled);
+        EXPECT_EQ(ui.cmdRepeat->isChecked(), s.repeatChecked);
         EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), Seam::modeFlag(m, TfrmMain::Mode::Continue));
         EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), s.continueChecked ? 1 : 0);
         EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), s.allChecked ? 1 : 0);
         EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), m.mode(TfrmMain::Mode::AllRepeat));
         EXPECT_EQ(m.mode(TfrmMain::Mode::Repeat), s.repeatChecked ? 1 : 0);
+        // What the desktop and the screen reader read of the modes.
+        EXPECT_EQ(w.transport().modes(),
+                  (PlayModes{s.continueChecked, s.repeatChecked, s.allChecked}));
         // Exactly one key changed: the file now holds that line and otherwise what it held.
         const QByteArray after = w.readIni();
         const QByteArray key = QByteArray(s.written).split('=').first() + '=';
@@ -87,7 +91,7 @@ TEST(PlayModeCommands, OddStoredValueIsTurnedOnByTheFirstClick) {
         "[SETUP]\nTOP=1\nLEFT=1\nFTYPE=0\nCPLY=2\nRPLY=0\nARPLY=0\nDIR=/\nFAUTO=0\n"
         "PAUTO=0\nFRONT=0\n");
     w.show();
-    w.main().cmdContinue->trigger();
+    w.ui().cmdContinue->trigger();
     EXPECT_EQ(w.main().mode(TfrmMain::Mode::Continue), 1);
     EXPECT_EQ(Seam::modeFlag(w.main(), TfrmMain::Mode::Continue), 1);
     EXPECT_TRUE(w.readIni().contains("\nCPLY=1\n"));
@@ -97,7 +101,7 @@ TEST(PlayModeCommands, ARefusedWriteKeepsTheChangeInMemoryAndSaysSo) {
     Windows w;
     w.show();
     ASSERT_TRUE(QDir().mkdir(QFile::decodeName(w.iniPath())));
-    w.main().cmdRepeat->trigger();
+    w.ui().cmdRepeat->trigger();
     EXPECT_EQ(w.main().mode(TfrmMain::Mode::Repeat), 1);
     EXPECT_EQ(w.panel(2), QStringLiteral("R"));
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error),
@@ -108,7 +112,7 @@ TEST(PlayModeCommands, ARefusedWriteKeepsTheChangeInMemoryAndSaysSo) {
 TEST(VolumeControl, StartsTheDesktopsMixerWithoutWaiting) {
     Windows w;
     w.show();
-    w.main().cmdVolume->trigger();
+    w.ui().cmdVolume->trigger();
     EXPECT_EQ(w.volumeControlStarts, 1);
     EXPECT_TRUE(w.dialogs.shown.isEmpty());
 }

@@ -40,17 +40,19 @@ class Playback : public ::testing::Test {
         int i = 0;
         for (int ms : lengthsMs) {
             w.dialogs.openAnswers.push_back(wav(QStringLiteral("t%1.wav").arg(i++), ms));
-            m().cmdOpen->click();
+            ui().cmdOpen->click();
         }
     }
     TfrmMain& m() { return w.main(); }
+    [[nodiscard]] const testing::MainControls& ui() const { return w.ui(); }
+    Transport& t() { return w.transport(); }
     void advance(int ms) {
         w.clock().advance(ms);
         w.processEvents();
     }
     void play(int index) {
-        m().cboFileName->setCurrentIndex(index);
-        m().cmdPlay->click();
+        ui().cboFileName->setCurrentIndex(index);
+        ui().cmdPlay->click();
     }
     // While t0 plays, Next reaches t1, which is gone by then.
     void nextReachesAFileThatCannotBeOpened() {
@@ -58,12 +60,12 @@ class Playback : public ::testing::Test {
         play(0);
         advance(100);
         QFile::remove(music.filePath(QStringLiteral("t1.wav")));
-        m().cmdNext->click();
+        ui().cmdNext->click();
     }
     [[nodiscard]] bool stoppedState() {
-        return Seam::playState(m()) == 0 && !m().tmrTime->isActive() &&
-               m().tkbPosition->value() == 0 && !m().tkbPosition->isEnabled() &&
-               w.panel(0).isEmpty() && m().tkbPosition->toolTip().isEmpty();
+        return Seam::playState(m()) == 0 && !ui().tmrTime->isActive() &&
+               ui().tkbPosition->value() == 0 && !ui().tkbPosition->isEnabled() &&
+               w.panel(0).isEmpty() && ui().tkbPosition->toolTip().isEmpty();
     }
 
     Windows w;
@@ -74,21 +76,21 @@ TEST_F(Playback, PlayStartsTheSelectedEntryAndShowsIt) {
     list({400, 500, 600});
     play(1);
     EXPECT_EQ(Seam::nowIndex(m()), 1);
-    EXPECT_TRUE(m().playing());
-    EXPECT_EQ(m().currentTrack().value().lengthMs, 500);
-    EXPECT_EQ(m().tkbPosition->maximum(), 500);
-    EXPECT_TRUE(m().tmrTime->isActive());
+    EXPECT_TRUE(t().playing());
+    EXPECT_EQ(t().track().value().lengthMs, 500);
+    EXPECT_EQ(ui().tkbPosition->maximum(), 500);
+    EXPECT_TRUE(ui().tmrTime->isActive());
     EXPECT_EQ(w.panel(0), QStringLiteral(" t1 を再生中････"));
-    EXPECT_EQ(m().tkbPosition->toolTip(), QStringLiteral(" t1 を再生中････"));
-    EXPECT_EQ(m().txtFilePath->text(), music.path());
-    EXPECT_EQ(m().currentTrack().value().path,
+    EXPECT_EQ(ui().tkbPosition->toolTip(), QStringLiteral(" t1 を再生中････"));
+    EXPECT_EQ(ui().txtFilePath->text(), music.path());
+    EXPECT_EQ(t().track().value().path,
               QFile::encodeName(music.filePath(QStringLiteral("t1.wav"))));
-    EXPECT_EQ(m().mpPlayer->fileName(), QFile::encodeName(music.path()) + "/t1.wav");
-    EXPECT_TRUE(m().cmdBack->isEnabled());
-    EXPECT_TRUE(m().cmdNext->isEnabled());
-    EXPECT_TRUE(m().tkbPosition->isEnabled());
+    EXPECT_EQ(ui().mpPlayer->fileName(), QFile::encodeName(music.path()) + "/t1.wav");
+    EXPECT_TRUE(ui().cmdBack->isEnabled());
+    EXPECT_TRUE(ui().cmdNext->isEnabled());
+    EXPECT_TRUE(ui().tkbPosition->isEnabled());
     advance(200);
-    EXPECT_EQ(m().mpPlayer->position(), 200);
+    EXPECT_EQ(ui().mpPlayer->position(), 200);
 }
 
 TEST_F(Playback, EndOfTrackFollowsThePlayModes) {
@@ -131,58 +133,59 @@ TEST_F(Playback, EndOfTrackFollowsThePlayModes) {
             const auto frames = static_cast<size_t>(c.lengths[i]) * kRateHz / 1000;
             testing::writeWav(path, kRateHz, 2, std::vector<float>(2 * frames, 0.2F));
             win.dialogs.openAnswers.push_back(QFile::encodeName(path));
-            win.main().cmdOpen->click();
+            win.ui().cmdOpen->click();
         }
         TfrmMain& mw = win.main();
+        const testing::MainControls& mwUi = win.ui();
         if (c.cont) {
-            mw.cmdContinue->trigger();
+            mwUi.cmdContinue->trigger();
         }
         if (c.all) {
-            mw.cmdAllRepeat->trigger();
+            mwUi.cmdAllRepeat->trigger();
         }
         if (c.repeat) {
-            mw.cmdRepeat->trigger();
+            mwUi.cmdRepeat->trigger();
         }
-        mw.cboFileName->setCurrentIndex(c.start);
-        mw.cmdPlay->click();
+        mwUi.cboFileName->setCurrentIndex(c.start);
+        mwUi.cmdPlay->click();
         win.clock().advance(c.lengths[static_cast<size_t>(c.start)]);
         win.processEvents();
         EXPECT_TRUE(win.dialogs.texts(Kind::Error).isEmpty());
         if (c.playingAfter < 0) {
-            EXPECT_FALSE(mw.playing());
-            EXPECT_FALSE(mw.tmrTime->isActive());
-            EXPECT_FALSE(mw.tkbPosition->isEnabled());
-            EXPECT_EQ(mw.tkbPosition->value(), 0);
+            EXPECT_FALSE(mw.transport().playing());
+            EXPECT_FALSE(mwUi.tmrTime->isActive());
+            EXPECT_FALSE(mwUi.tkbPosition->isEnabled());
+            EXPECT_EQ(mwUi.tkbPosition->value(), 0);
             EXPECT_EQ(win.panel(0), QStringLiteral(""));
-            EXPECT_EQ(mw.tkbPosition->toolTip(), QStringLiteral(""));
+            EXPECT_EQ(mwUi.tkbPosition->toolTip(), QStringLiteral(""));
         } else {
-            EXPECT_TRUE(mw.playing());
-            EXPECT_EQ(mw.currentTrack().value().lengthMs,
+            EXPECT_TRUE(mw.transport().playing());
+            EXPECT_EQ(mw.transport().track().value().lengthMs,
                       c.lengths[static_cast<size_t>(c.playingAfter)]);
             EXPECT_EQ(
-                mw.mpPlayer->fileName(),
+                mwUi.mpPlayer->fileName(),
                 QFile::encodeName(dir.filePath(QStringLiteral("t%1.wav").arg(c.playingAfter))));
-            EXPECT_EQ(mw.mpPlayer->position(), 0);
+            EXPECT_EQ(mwUi.mpPlayer->position(), 0);
             win.clock().advance(100);
-            EXPECT_EQ(mw.mpPlayer->position(), 100);
+            EXPECT_EQ(mwUi.mpPlayer->position(), 100);
             EXPECT_EQ(win.panel(0), QStringLiteral(" t%1 を再生中････").arg(c.playingAfter));
         }
-        EXPECT_EQ(mw.cboFileName->currentIndex(), c.selectedAfter);
+        EXPECT_EQ(mwUi.cboFileName->currentIndex(), c.selectedAfter);
         EXPECT_EQ(Seam::nowIndex(mw), c.nowIndexAfter);
-        EXPECT_EQ(mw.cmdBack->isEnabled(), c.backAfter);
-        EXPECT_EQ(mw.cmdNext->isEnabled(), c.nextAfter);
+        EXPECT_EQ(mwUi.cmdBack->isEnabled(), c.backAfter);
+        EXPECT_EQ(mwUi.cmdNext->isEnabled(), c.nextAfter);
         if (c.selectedAfter == 0 && c.playingAfter < 0) {
-            EXPECT_EQ(mw.txtFilePath->text(), dir.path());
+            EXPECT_EQ(mwUi.txtFilePath->text(), dir.path());
         }
     }
 }
 
 TEST_F(Playback, NoticesOfPlaysCutShortAreIgnored) {
     list({300, 400});
-    m().cmdContinue->trigger();
+    ui().cmdContinue->trigger();
     play(0);
     advance(100);
-    m().cmdStop->click();
+    ui().cmdStop->click();
     ASSERT_TRUE(stoppedState());
     advance(1000);
     EXPECT_TRUE(stoppedState());
@@ -193,20 +196,20 @@ TEST_F(Playback, NoticesOfPlaysCutShortAreIgnored) {
     play(0);
     advance(50);
     EXPECT_EQ(Seam::nowIndex(m()), 0);
-    EXPECT_EQ(m().mpPlayer->position(), 50);
+    EXPECT_EQ(ui().mpPlayer->position(), 50);
 
-    m().tkbPosition->setValue(250);  // a seek by the user
+    ui().tkbPosition->setValue(250);  // a seek by the user
     advance(10);
     EXPECT_EQ(Seam::nowIndex(m()), 0);
-    EXPECT_EQ(m().mpPlayer->position(), 260);
-    EXPECT_TRUE(m().playing());
+    EXPECT_EQ(ui().mpPlayer->position(), 260);
+    EXPECT_TRUE(t().playing());
 
-    m().cmdClear->click();  // Clear while playing
+    ui().cmdClear->click();  // Clear while playing
     advance(1000);
-    EXPECT_FALSE(m().playing());
-    EXPECT_EQ(m().cboFileName->count(), 0);
-    EXPECT_FALSE(m().cmdPlay->isEnabled());
-    EXPECT_FALSE(m().cmdClear->isEnabled());
+    EXPECT_FALSE(t().playing());
+    EXPECT_EQ(ui().cboFileName->count(), 0);
+    EXPECT_FALSE(ui().cmdPlay->isEnabled());
+    EXPECT_FALSE(ui().cmdClear->isEnabled());
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
 }
 
@@ -214,43 +217,43 @@ TEST_F(Playback, TimerTicksMoveTheBarWithoutSeeking) {
     list({1000});
     play(0);
     advance(300);
-    m().tmrTimeTimer(nullptr);
-    EXPECT_EQ(m().tkbPosition->value(), 300);
+    m().run(&TfrmMain::tmrTimeTimer);
+    EXPECT_EQ(ui().tkbPosition->value(), 300);
     advance(100);
-    EXPECT_EQ(m().mpPlayer->position(), 400);
+    EXPECT_EQ(ui().mpPlayer->position(), 400);
 }
 
 TEST_F(Playback, SeekingToTheRightEndRestartsTheTrack) {
     list({500});
     play(0);
     advance(100);
-    m().tkbPosition->setValue(500);
+    ui().tkbPosition->setValue(500);
     advance(20);
-    EXPECT_EQ(m().mpPlayer->position(), 20);
-    EXPECT_TRUE(m().playing());
+    EXPECT_EQ(ui().mpPlayer->position(), 20);
+    EXPECT_TRUE(t().playing());
 }
 
 TEST_F(Playback, NextAndBackStepFromTheTrackLastStarted) {
     list({300, 300, 300});
     play(0);
-    EXPECT_FALSE(m().cmdBack->isEnabled());
-    m().cmdNext->click();
+    EXPECT_FALSE(ui().cmdBack->isEnabled());
+    ui().cmdNext->click();
     EXPECT_EQ(Seam::nowIndex(m()), 1);
-    EXPECT_TRUE(m().cmdBack->isEnabled() && m().cmdNext->isEnabled());
-    EXPECT_EQ(m().cboFileName->toolTip(), QStringLiteral("t1"));
-    m().cmdNext->click();
-    EXPECT_FALSE(m().cmdNext->isEnabled());
-    EXPECT_EQ(m().cboFileName->currentIndex(), 2);
+    EXPECT_TRUE(ui().cmdBack->isEnabled() && ui().cmdNext->isEnabled());
+    EXPECT_EQ(ui().cboFileName->toolTip(), QStringLiteral("t1"));
+    ui().cmdNext->click();
+    EXPECT_FALSE(ui().cmdNext->isEnabled());
+    EXPECT_EQ(ui().cboFileName->currentIndex(), 2);
     // The user picks entry 0 without playing it: Back still steps from entry 2.
-    m().cboFileName->setCurrentIndex(0);
-    m().cmdBack->click();
+    ui().cboFileName->setCurrentIndex(0);
+    ui().cmdBack->click();
     EXPECT_EQ(Seam::nowIndex(m()), 1);
-    EXPECT_EQ(m().cboFileName->currentIndex(), 1);
-    m().cmdStop->click();
-    m().cmdBack->click();
+    EXPECT_EQ(ui().cboFileName->currentIndex(), 1);
+    ui().cmdStop->click();
+    ui().cmdBack->click();
     EXPECT_EQ(Seam::nowIndex(m()), 0);
-    EXPECT_TRUE(m().playing());
-    EXPECT_EQ(m().mpPlayer->position(), 0);
+    EXPECT_TRUE(t().playing());
+    EXPECT_EQ(ui().mpPlayer->position(), 0);
 }
 
 TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndTheWindowSaysNothingPlays) {
@@ -260,13 +263,13 @@ TEST_F(Playback, AFileThatCannotBeOpenedIsReportedAndTheWindowSaysNothingPlays) 
     EXPECT_FALSE(errors[0].isEmpty());
     // The open released what played: the window, and what it tells the desktop, say so.
     EXPECT_TRUE(stoppedState());
-    EXPECT_FALSE(m().playing());
-    EXPECT_FALSE(m().controls().position);
-    EXPECT_FALSE(m().currentTrack().has_value());
+    EXPECT_FALSE(t().playing());
+    EXPECT_FALSE(t().controls().position);
+    EXPECT_FALSE(t().track().has_value());
     advance(600);  // the cut-short notice finds no device
-    m().tmrTimeTimer(nullptr);
-    EXPECT_FALSE(m().tmrTime->isActive());
-    m().cmdStop->click();
+    m().run(&TfrmMain::tmrTimeTimer);
+    EXPECT_FALSE(ui().tmrTime->isActive());
+    ui().cmdStop->click();
     EXPECT_TRUE(stoppedState());
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
 }
@@ -288,7 +291,7 @@ TEST_F(Playback, OnlyRegularFilesAreOpened) {
     const QByteArray fifo = QFile::encodeName(music.filePath(QStringLiteral("pipe.mid")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
     w.dialogs.openAnswers.push_back(fifo);
-    m().cmdOpen->click();
+    ui().cmdOpen->click();
     play(0);
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
     EXPECT_EQ(Seam::playState(m()), 0);
@@ -300,15 +303,15 @@ TEST_F(Playback, ClosingWhilePlayingStopsBeforeStoringThePlace) {
     advance(200);
     m().close();
     advance(300);
-    EXPECT_EQ(m().mpPlayer->position(), 200);
-    EXPECT_FALSE(m().tmrTime->isActive());
+    EXPECT_EQ(ui().mpPlayer->position(), 200);
+    EXPECT_FALSE(ui().tmrTime->isActive());
     EXPECT_TRUE(w.readIni().contains("TOP="));
 }
 
 TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
     w.dialogs.openAnswers.push_back(std::nullopt);
-    m().cmdOpen->click();
-    EXPECT_EQ(m().cboFileName->count(), 0);
+    ui().cmdOpen->click();
+    EXPECT_EQ(ui().cboFileName->count(), 0);
     EXPECT_FALSE(w.iniExists());
     EXPECT_EQ(w.dialogs.lastOpenDir, w.programDir());
     // The MIDI choice keeps its label and takes every name a MIDI file goes by.
@@ -323,36 +326,36 @@ TEST_F(Playback, OpenListsTheFileAndRemembersItsFolder) {
     };
     for (const auto& [path, directory] : picks) {
         w.dialogs.openAnswers.push_back(path);
-        m().cmdOpen->click();
-        EXPECT_EQ(m().trackList().directories().back(), directory);
+        ui().cmdOpen->click();
+        EXPECT_EQ(testing::directoriesOf(m().trackList()).back(), directory);
         EXPECT_EQ(Seam::openDir(m()), directory + '/');
         EXPECT_TRUE(w.readIni().contains("DIR=" + directory + "/\n"));
     }
     EXPECT_EQ(m().trackList().FullPath(1), "//Root.mid");
     EXPECT_EQ(m().trackList().count(), 3);
-    EXPECT_EQ(m().cboFileName->currentIndex(), 0);
-    EXPECT_EQ(m().cboFileName->toolTip(), QStringLiteral("One"));
-    EXPECT_EQ(m().txtFilePath->text(), music.path());
-    EXPECT_FALSE(m().cmdNext->isEnabled());
-    EXPECT_FALSE(m().cmdBack->isEnabled());
-    for (QWidget* on :
-         std::initializer_list<QWidget*>{m().cboFileName, m().cmdPlay, m().cmdStop, m().cmdClear}) {
+    EXPECT_EQ(ui().cboFileName->currentIndex(), 0);
+    EXPECT_EQ(ui().cboFileName->toolTip(), QStringLiteral("One"));
+    EXPECT_EQ(ui().txtFilePath->text(), music.path());
+    EXPECT_FALSE(ui().cmdNext->isEnabled());
+    EXPECT_FALSE(ui().cmdBack->isEnabled());
+    for (QWidget* on : std::initializer_list<QWidget*>{ui().cboFileName, ui().cmdPlay, ui().cmdStop,
+                                                       ui().cmdClear}) {
         EXPECT_TRUE(on->isEnabled());
     }
-    EXPECT_TRUE(m().cmdDelete->isEnabled());
+    EXPECT_TRUE(ui().cmdDelete->isEnabled());
     w.dialogs.openAnswers.push_back(std::nullopt);
-    m().cmdOpen->click();
+    ui().cmdOpen->click();
     EXPECT_EQ(w.dialogs.lastOpenDir, "/Music//x/");
 }
 
 TEST_F(Playback, AFolderNameWithLineBreaksListsButIsNotStored) {
     w.dialogs.openAnswers.push_back(QByteArray("/m/x.mid"));
-    m().cmdOpen->click();
+    ui().cmdOpen->click();
     const QByteArray before = w.readIni();
     const QByteArray folder = "/m/a\nFAUTO=1\nPAUTO=1\nFRONT=1\nJUNK=";
     w.dialogs.openAnswers.push_back(folder + "/Song.mid");
-    m().cmdOpen->click();
-    EXPECT_EQ(m().trackList().directories().back(), folder);
+    ui().cmdOpen->click();
+    EXPECT_EQ(testing::directoriesOf(m().trackList()).back(), folder);
     EXPECT_EQ(Seam::openDir(m()), folder + '/');
     EXPECT_EQ(w.readIni(), before);
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
@@ -367,11 +370,11 @@ TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
     started.show();
     started.main().setFindDrive(QFile::encodeName(music.path()));
     Seam::setStartupSearchPending(started.main(), true);
-    started.main().AppIdle(nullptr);
+    started.main().run(&TfrmMain::AppIdle);
     EXPECT_EQ(started.main().trackList().count(), 1);
-    EXPECT_TRUE(started.main().playing());
+    EXPECT_TRUE(started.transport().playing());
     EXPECT_EQ(started.pausesMs, QList<int>{1000});
-    started.main().AppIdle(nullptr);  // detached: never again
+    started.main().run(&TfrmMain::AppIdle);  // detached: never again
     EXPECT_EQ(started.main().trackList().count(), 1);
 
     // Nothing found: the message first, then Play over the empty list does nothing.
@@ -383,10 +386,10 @@ TEST_F(Playback, StartUpSearchAndPlayRunOnceAtTheFirstIdleMoment) {
     none.show();
     none.main().setFindDrive(QFile::encodeName(empty.path()));
     Seam::setStartupSearchPending(none.main(), true);
-    none.main().AppIdle(nullptr);
+    none.main().run(&TfrmMain::AppIdle);
     EXPECT_EQ(none.dialogs.texts(Kind::Message),
               QStringList{QStringLiteral("見つけることが出来ませんでした")});
-    EXPECT_FALSE(none.main().playing());
+    EXPECT_FALSE(none.transport().playing());
     EXPECT_EQ(Seam::nowIndex(none.main()), -1);
 }
 

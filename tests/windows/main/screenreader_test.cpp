@@ -31,7 +31,7 @@ std::unique_ptr<testing::AtSpiBus> ScreenReader::bus;
 TEST_F(ScreenReader, HearsTheStatusLineAtPlayNextAndStop) {
     list(QStringLiteral("First.wav"), 8000);
     list(QStringLiteral("Second.wav"), 8000);
-    QLabel* message = m().sbInfo->panel(0);
+    QLabel* message = ui().sbInfo->panel(0);
     const QString line = testing::AtSpiBus::path(message);
     const auto heard = [&](const char* change, const QString& text) {
         return bus->waitFor([&](const testing::AtSpiBus::Event& e) {
@@ -40,12 +40,12 @@ TEST_F(ScreenReader, HearsTheStatusLineAtPlayNextAndStop) {
         });
     };
     bus->events.clear();
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     EXPECT_TRUE(heard("insert", QString::fromUtf8(" First を再生中････")));
-    m().cmdNext->click();
+    ui().cmdNext->click();
     EXPECT_TRUE(heard("delete", QString::fromUtf8(" First を再生中････")));
     EXPECT_TRUE(heard("insert", QString::fromUtf8(" Second を再生中････")));
-    m().cmdStop->click();
+    ui().cmdStop->click();
     EXPECT_TRUE(heard("delete", QString::fromUtf8(" Second を再生中････")));
     // What sends them is a status line, named for what it shows.
     EXPECT_EQ(bus->roleName(message), QStringLiteral("status bar"));
@@ -53,8 +53,8 @@ TEST_F(ScreenReader, HearsTheStatusLineAtPlayNextAndStop) {
 
     // The play-mode letters are status lines too.
     bus->events.clear();
-    m().cmdContinue->trigger();
-    QLabel* continuePanel = m().sbInfo->panel(1);
+    ui().cmdContinue->trigger();
+    QLabel* continuePanel = ui().sbInfo->panel(1);
     EXPECT_TRUE(bus->waitFor([&](const testing::AtSpiBus::Event& e) {
         return e.path == testing::AtSpiBus::path(continuePanel) &&
                e.member == QLatin1String("TextChanged") && e.text == QLatin1String("C");
@@ -74,8 +74,8 @@ TEST_F(ScreenReader, FindsEachControlByItsLabel) {
         const char* role;
         const char* name;
     } labelled[] = {
-        {"file drop-down", m().cboFileName, m().Label1, "combo box", "ﾌｧｲﾙの名前"},
-        {"folder field", m().txtFilePath, m().Label2, "text", "ﾌｧｲﾙの場所"},
+        {"file drop-down", ui().cboFileName, ui().Label1, "combo box", "ﾌｧｲﾙの名前"},
+        {"folder field", ui().txtFilePath, ui().Label2, "text", "ﾌｧｲﾙの場所"},
         {"drive box", w.setup().dcbFind, w.setup().Label1, "combo box", "検索するドライブ"},
     };
     for (const auto& c : labelled) {
@@ -89,12 +89,12 @@ TEST_F(ScreenReader, FindsEachControlByItsLabel) {
 
 TEST_F(ScreenReader, ReadsThePositionAsATime) {
     list(QStringLiteral("Song.wav"), 185000);
-    m().cmdPlay->click();
+    ui().cmdPlay->click();
     advance(83400);
     m().run(&TfrmMain::tmrTimeTimer);
-    EXPECT_EQ(bus->roleName(m().tkbPosition), QStringLiteral("slider"));
-    EXPECT_EQ(bus->name(m().tkbPosition), QString::fromUtf8("再生位置"));
-    EXPECT_EQ(bus->description(m().tkbPosition), QStringLiteral("1:23 / 3:05"));
+    EXPECT_EQ(bus->roleName(ui().tkbPosition), QStringLiteral("slider"));
+    EXPECT_EQ(bus->name(ui().tkbPosition), QString::fromUtf8("再生位置"));
+    EXPECT_EQ(bus->description(ui().tkbPosition), QStringLiteral("1:23 / 3:05"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "windows/common/guard.h"
 #include "windows/common/trackbar.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
@@ -89,37 +90,39 @@ TEST_F(SoundFontChoice, OneThatCannotBeUsedAtPlayIsNamedAndNothingSaysATrackPlay
               [&empty](MainWindowServices& services) { services.soundFontOption = empty; });
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     const QByteArray wav = w.listWav(music.path(), QStringLiteral("a.wav"), 2000);
     w.open(note(QStringLiteral("b.mid")));
     m.run(&TfrmMain::cmdPlayClick);
-    ASSERT_TRUE(m.playing());
+    ASSERT_TRUE(m.transport().playing());
     w.advance(100);
 
-    m.trackList().Select(1);
-    QSignalSpy playing(&m, &TfrmMain::playingChanged);
+    ui.cboFileName->setCurrentIndex(1);
+    QSignalSpy playing(&m.transport(), &Transport::statusChanged);
     m.run(&TfrmMain::cmdPlayClick);
     EXPECT_EQ(
         w.dialogs.texts(Kind::Error),
         QStringList{errorBoxText(media::soundFontFailure(empty, media::messages::kEmptyFile))});
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
     EXPECT_EQ(playing.size(), 1);
     EXPECT_EQ(w.panel(0), QString());
-    EXPECT_FALSE(m.tkbPosition->isEnabled());
-    EXPECT_EQ(m.tkbPosition->toolTip(), QString());
+    EXPECT_FALSE(ui.tkbPosition->isEnabled());
+    EXPECT_EQ(ui.tkbPosition->toolTip(), QString());
 
     // WAV files play on.
-    m.trackList().Select(0);
+    ui.cboFileName->setCurrentIndex(0);
     m.run(&TfrmMain::cmdPlayClick);
-    EXPECT_TRUE(m.playing());
-    EXPECT_EQ(m.mpPlayer->fileName(), wav);
+    EXPECT_TRUE(m.transport().playing());
+    EXPECT_EQ(ui.mpPlayer->fileName(), wav);
 }
 
 TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
-    QSignalSpy changed(m.mpPlayer, &media::MediaPlayer::soundFontChanged);
-    QSignalSpy failed(m.mpPlayer, &media::MediaPlayer::soundFontFailed);
+    const testing::MainControls& ui = w.ui();
+    QSignalSpy changed(ui.mpPlayer, &media::MediaPlayer::soundFontChanged);
+    QSignalSpy failed(ui.mpPlayer, &media::MediaPlayer::soundFontFailed);
     const QByteArray square = write(QStringLiteral("Square.SF2"), testing::squareSoundFont());
     const QByteArray wav = w.listWav(music.path(), QStringLiteral("a.wav"), 2000);
     m.run(&TfrmMain::cmdClearClick);
@@ -128,7 +131,7 @@ TEST_F(SoundFontChoice, ADroppedOneIsOfferedAndStoredOnceItIsInUse) {
 
     // No: a beep, and nothing changes.
     drop(m, {square, wav});
-    EXPECT_TRUE(m.playing()) << "the track plays before the question";
+    EXPECT_TRUE(m.transport().playing()) << "the track plays before the question";
     ASSERT_EQ(w.dialogs.shown.size(), 2);
     EXPECT_EQ(w.dialogs.shown[0].kind, Kind::YesNo);
     EXPECT_TRUE(w.dialogs.shown[0].text.contains(QFile::decodeName(square)));

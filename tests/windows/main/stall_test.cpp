@@ -169,12 +169,13 @@ int descriptorsUnder(const QString& folder) {
 // The window goes on after a stuck open: the WAV listed first plays, and its position moves.
 void expectFirstTrackPlays(Windows& w) {
     TfrmMain& m = w.main();
-    m.cboFileName->setCurrentIndex(0);
-    m.cmdPlay->click();
-    EXPECT_TRUE(m.playing());
+    const testing::MainControls& ui = w.ui();
+    ui.cboFileName->setCurrentIndex(0);
+    ui.cmdPlay->click();
+    EXPECT_TRUE(m.transport().playing());
     w.clock().advance(200);
     w.processEvents();
-    EXPECT_EQ(m.positionMs(), 200);
+    EXPECT_EQ(m.transport().positionMs(), 200);
 }
 
 TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
@@ -187,27 +188,28 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     {
         StallingFs fs(QFile::encodeName(mount));
         if (!fs.available()) {
             GTEST_SKIP() << "cannot mount a FUSE file system here";
         }
         w.dialogs.openAnswers = {QFile::encodeName(good), QFile::encodeName(stalled)};
-        m.cmdOpen->click();
-        m.cmdOpen->click();
-        m.cboFileName->setCurrentIndex(0);
-        m.cmdPlay->click();
-        ASSERT_TRUE(m.playing());
+        ui.cmdOpen->click();
+        ui.cmdOpen->click();
+        ui.cboFileName->setCurrentIndex(0);
+        ui.cmdPlay->click();
+        ASSERT_TRUE(m.transport().playing());
 
         // The reads of the stalled file do not answer: Play returns with the engine's message.
-        m.cboFileName->setCurrentIndex(1);
+        ui.cboFileName->setCurrentIndex(1);
         w.dialogs.take();
-        m.cmdPlay->click();
+        ui.cmdPlay->click();
         EXPECT_EQ(w.dialogs.texts(Kind::Error),
                   QStringList{QStringLiteral("ファイルが応答しません.")});
-        EXPECT_FALSE(m.playing());
+        EXPECT_FALSE(m.transport().playing());
         EXPECT_EQ(w.panel(0), QStringLiteral(""));
-        EXPECT_FALSE(m.tkbPosition->isEnabled());
+        EXPECT_FALSE(ui.tkbPosition->isEnabled());
 
         // The window goes on: another track plays, while the reader is still stuck.
         expectFirstTrackPlays(w);
@@ -219,8 +221,8 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
         }
         EXPECT_EQ(descriptorsUnder(mount), 0) << "the abandoned reader closes the file";
     }
-    m.cmdStop->click();
-    EXPECT_FALSE(m.playing());
+    ui.cmdStop->click();
+    EXPECT_FALSE(m.transport().playing());
 }
 
 TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherChoice) {
@@ -243,23 +245,24 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
               [&stalled](MainWindowServices& s) { s.soundFontOption = stalled; });
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     const QByteArray good = w.listWav(dir.path(), QStringLiteral("good.wav"), 2000);
     w.open(QFile::encodeName(song));
 
     // The open waits as long as a file's first reads may, and tells which SoundFont it was.
-    m.cboFileName->setCurrentIndex(1);
+    ui.cboFileName->setCurrentIndex(1);
     w.dialogs.take();
-    m.cmdPlay->click();
+    ui.cmdPlay->click();
     EXPECT_GT(fs.reads(), 0);
     EXPECT_EQ(w.dialogs.texts(Kind::Error),
               QStringList{media::soundFontFailure(stalled, media::messages::kNoAnswer) +
                           QStringLiteral(".")});
-    EXPECT_FALSE(m.playing());
+    EXPECT_FALSE(m.transport().playing());
     EXPECT_EQ(w.panel(0), QStringLiteral(""));
 
     // The window goes on: a WAV plays.
     expectFirstTrackPlays(w);
-    m.cmdStop->click();
+    ui.cmdStop->click();
 
     // Another SoundFont is taken while the first is still stuck, and the song plays with it.
     w.dialogs.yesNoAnswers = {true};
@@ -268,17 +271,17 @@ TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherC
         w.processEvents();
         return w.readIni().contains("SOUNDFONT=" + QFile::encodeName(square));
     }));
-    m.cboFileName->setCurrentIndex(1);
+    ui.cboFileName->setCurrentIndex(1);
     w.dialogs.take();
-    m.cmdPlay->click();
+    ui.cmdPlay->click();
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
-    ASSERT_TRUE(m.playing());
+    ASSERT_TRUE(m.transport().playing());
     const std::size_t from = w.clock().samples().size();
     w.clock().advance(300);
     EXPECT_GT(testing::peak(w.clock().samples(), static_cast<std::int64_t>(from / 2),
                             static_cast<std::int64_t>(w.clock().samples().size() / 2)),
               1e-3F);
-    m.cmdStop->click();
+    ui.cmdStop->click();
 }
 
 TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {

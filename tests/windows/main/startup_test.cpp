@@ -112,12 +112,13 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
         }
         w.show();
         TfrmMain& m = w.main();
+        const testing::MainControls& ui = w.ui();
         const Expect& e = c.expect;
         EXPECT_EQ(m.pos(), QPoint(e.left, e.top));
-        EXPECT_EQ(m.cmdContinue->isChecked(), e.continueChecked);
-        EXPECT_EQ(m.cmdAllRepeat->isChecked(), e.allRepeatChecked);
-        EXPECT_EQ(m.cmdAllRepeat->isEnabled(), e.allRepeatEnabled);
-        EXPECT_EQ(m.cmdRepeat->isChecked(), e.repeatChecked);
+        EXPECT_EQ(ui.cmdContinue->isChecked(), e.continueChecked);
+        EXPECT_EQ(ui.cmdAllRepeat->isChecked(), e.allRepeatChecked);
+        EXPECT_EQ(ui.cmdAllRepeat->isEnabled(), e.allRepeatEnabled);
+        EXPECT_EQ(ui.cmdRepeat->isChecked(), e.repeatChecked);
         EXPECT_EQ(w.panel(1), QString::fromUtf8(e.panel1));
         EXPECT_EQ(w.panel(2), QString::fromUtf8(e.panel2));
         EXPECT_EQ(m.mode(TfrmMain::Mode::Continue), e.intContinue);
@@ -130,7 +131,7 @@ TEST(StartUp, ReadsSetupIniWithItsExactFallback) {
         const QByteArray openDir =
             e.openDir == std::string("<program>") ? w.programDir() : QByteArray(e.openDir);
         EXPECT_EQ(Seam::openDir(m), openDir);
-        EXPECT_EQ(m.opdFileOpen.InitialDir, openDir);
+        EXPECT_EQ(Seam::openDialog(m).InitialDir, openDir);
         EXPECT_EQ(m.findDrive(), platform::homeVolume());
         if (e.intContinue != 1) {
             EXPECT_FALSE(w.setup().ckbAllRepeat->isEnabled());
@@ -180,26 +181,28 @@ TEST(StartUp, ShowsTheEmptyListState) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     for (QWidget* off :
-         std::initializer_list<QWidget*>{m.cboFileName, m.tkbPosition, m.cmdBack, m.cmdPlay,
-                                         m.cmdNext, m.cmdStop, m.cmdClear}) {
+         std::initializer_list<QWidget*>{ui.cboFileName, ui.tkbPosition, ui.cmdBack, ui.cmdPlay,
+                                         ui.cmdNext, ui.cmdStop, ui.cmdClear}) {
         EXPECT_FALSE(off->isEnabled()) << off->accessibleName().toStdString();
     }
-    for (QWidget* on : std::initializer_list<QWidget*>{m.cmdFind, m.cmdOpen, m.cmdSetup, m.cmdExit,
-                                                       m.txtFilePath}) {
+    for (QWidget* on : std::initializer_list<QWidget*>{ui.cmdFind, ui.cmdOpen, ui.cmdSetup,
+                                                       ui.cmdExit, ui.txtFilePath}) {
         EXPECT_TRUE(on->isEnabled()) << on->accessibleName().toStdString();
     }
-    EXPECT_FALSE(m.cmdDelete->isEnabled());
-    EXPECT_FALSE(m.cmdChangeName->isEnabled());
-    EXPECT_FALSE(m.sbInfo->isEnabled());
-    EXPECT_FALSE(m.playing());
-    EXPECT_FALSE(m.tmrTime->isActive());
+    EXPECT_FALSE(ui.cmdDelete->isEnabled());
+    EXPECT_FALSE(ui.cmdChangeName->isEnabled());
+    EXPECT_FALSE(ui.sbInfo->isEnabled());
+    EXPECT_FALSE(m.transport().playing());
+    EXPECT_FALSE(ui.tmrTime->isActive());
 }
 
 TEST(MainWindow, HasTheControlsOfItsForm) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Tunelet"));
     EXPECT_EQ(m.size(), QSize(225, 134));
     EXPECT_EQ(m.minimumSize(), m.maximumSize());
@@ -215,29 +218,29 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
         const char* hint;
     };
     const Control controls[] = {
-        {m.Label1, {2, 10, 81, 17}, "ﾌｧｲﾙの名前", ""},
-        {m.Label2, {2, 33, 81, 17}, "ﾌｧｲﾙの場所", ""},
-        {m.cboFileName, {88, 8, 129, 20}, "", ""},
-        {m.txtFilePath, {88, 32, 129, 20}, "", ""},
-        {m.tkbPosition, {0, 56, 225, 17}, "", ""},
-        {m.pnlCommand, {0, 69, 225, 47}, "", ""},
-        {m.cmdBack, {15, 5, 49, 17}, "", "前の曲"},
-        {m.cmdPlay, {64, 5, 49, 17}, "", "再生"},
-        {m.cmdNext, {113, 5, 49, 17}, "", "次の曲"},
-        {m.cmdStop, {169, 5, 49, 17}, "", "停止"},
-        {m.cmdFind, {8, 25, 41, 17}, "&Find", "ファイルの検索"},
-        {m.cmdOpen, {49, 25, 41, 17}, "&Open", "ファイルを開く"},
-        {m.cmdClear, {90, 25, 41, 17}, "&Clear", "曲リストの初期化"},
-        {m.cmdSetup, {131, 25, 41, 17}, "&Setup", "設定"},
-        {m.cmdExit, {176, 25, 41, 17}, "&Exit", "終わり"},
-        {m.sbInfo, {0, 115, 225, 19}, "", ""},
+        {ui.Label1, {2, 10, 81, 17}, "ﾌｧｲﾙの名前", ""},
+        {ui.Label2, {2, 33, 81, 17}, "ﾌｧｲﾙの場所", ""},
+        {ui.cboFileName, {88, 8, 129, 20}, "", ""},
+        {ui.txtFilePath, {88, 32, 129, 20}, "", ""},
+        {ui.tkbPosition, {0, 56, 225, 17}, "", ""},
+        {ui.pnlCommand, {0, 69, 225, 47}, "", ""},
+        {ui.cmdBack, {15, 5, 49, 17}, "", "前の曲"},
+        {ui.cmdPlay, {64, 5, 49, 17}, "", "再生"},
+        {ui.cmdNext, {113, 5, 49, 17}, "", "次の曲"},
+        {ui.cmdStop, {169, 5, 49, 17}, "", "停止"},
+        {ui.cmdFind, {8, 25, 41, 17}, "&Find", "ファイルの検索"},
+        {ui.cmdOpen, {49, 25, 41, 17}, "&Open", "ファイルを開く"},
+        {ui.cmdClear, {90, 25, 41, 17}, "&Clear", "曲リストの初期化"},
+        {ui.cmdSetup, {131, 25, 41, 17}, "&Setup", "設定"},
+        {ui.cmdExit, {176, 25, 41, 17}, "&Exit", "終わり"},
+        {ui.sbInfo, {0, 115, 225, 19}, "", ""},
     };
     for (const Control& c : controls) {
         EXPECT_EQ(c.widget->geometry(), c.bounds) << c.text << c.hint;
         EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.hint));
         if (auto* button = qobject_cast<QPushButton*>(c.widget)) {
             EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
-            EXPECT_EQ(button->parentWidget(), m.pnlCommand);
+            EXPECT_EQ(button->parentWidget(), ui.pnlCommand);
         } else if (auto* label = qobject_cast<QLabel*>(c.widget)) {
             EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(label->font().pixelSize(), 13);
@@ -246,21 +249,21 @@ TEST(MainWindow, HasTheControlsOfItsForm) {
         // Screen readers find every control by a name.
         EXPECT_FALSE(c.widget->accessibleName().isEmpty()) << c.text << c.hint;
     }
-    for (QPushButton* glyph : {m.cmdBack, m.cmdPlay, m.cmdNext, m.cmdStop}) {
+    for (QPushButton* glyph : {ui.cmdBack, ui.cmdPlay, ui.cmdNext, ui.cmdStop}) {
         EXPECT_FALSE(glyph->icon().isNull());
         EXPECT_EQ(glyph->accessibleName(), glyph->toolTip());
     }
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(m.sbInfo->panel(i)->accessibleName().isEmpty());
+        EXPECT_FALSE(ui.sbInfo->panel(i)->accessibleName().isEmpty());
     }
-    EXPECT_EQ(m.sbInfo->panel(0)->width(), 189);
-    EXPECT_EQ(m.sbInfo->panel(1)->width(), 18);
-    EXPECT_EQ(m.sbInfo->panel(2)->width(), 50);
-    EXPECT_TRUE(m.sbInfo->panel(1)->alignment().testFlag(Qt::AlignRight));
-    EXPECT_TRUE(m.txtFilePath->isReadOnly());
-    EXPECT_EQ(m.tmrTime->interval(), 500);
+    EXPECT_EQ(ui.sbInfo->panel(0)->width(), 189);
+    EXPECT_EQ(ui.sbInfo->panel(1)->width(), 18);
+    EXPECT_EQ(ui.sbInfo->panel(2)->width(), 50);
+    EXPECT_TRUE(ui.sbInfo->panel(1)->alignment().testFlag(Qt::AlignRight));
+    EXPECT_TRUE(ui.txtFilePath->isReadOnly());
+    EXPECT_EQ(ui.tmrTime->interval(), 500);
     // The MIDI choice keeps its label and takes every name a MIDI file goes by.
-    EXPECT_EQ(m.opdFileOpen.Filter,
+    EXPECT_EQ(Seam::openDialog(m).Filter,
               QStringLiteral("MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav"));
 }
 
@@ -268,10 +271,10 @@ TEST(MainWindow, TransportGlyphsGainTheirLargePicturesBehindTheFirstPaint) {
     Windows w;
     w.show();
     const std::pair<QPushButton*, QStyle::StandardPixmap> glyphs[] = {
-        {w.main().cmdBack, QStyle::SP_MediaSkipBackward},
-        {w.main().cmdPlay, QStyle::SP_MediaPlay},
-        {w.main().cmdNext, QStyle::SP_MediaSkipForward},
-        {w.main().cmdStop, QStyle::SP_MediaStop},
+        {w.ui().cmdBack, QStyle::SP_MediaSkipBackward},
+        {w.ui().cmdPlay, QStyle::SP_MediaPlay},
+        {w.ui().cmdNext, QStyle::SP_MediaSkipForward},
+        {w.ui().cmdStop, QStyle::SP_MediaStop},
     };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::all_of(std::begin(glyphs), std::end(glyphs), [](const auto& g) {
@@ -292,19 +295,19 @@ TEST(MainWindow, DropDownItemsAreTwelvePixelsHigh) {
     Windows w;
     w.show();
     w.dialogs.openAnswers = {QByteArray("/m/夜の曲.mid"), QByteArray("/m/Song.mid")};
-    w.main().cmdOpen->click();
-    w.main().cmdOpen->click();
+    w.ui().cmdOpen->click();
+    w.ui().cmdOpen->click();
     for (int row = 0; row < 2; ++row) {
-        EXPECT_EQ(w.main().cboFileName->view()->sizeHintForRow(row), 12);
+        EXPECT_EQ(w.ui().cboFileName->view()->sizeHintForRow(row), 12);
     }
 }
 
 TEST(MainWindow, TheDropDownsListComesWithItsFirstEntryReadyForLongLists) {
     Windows w;
     w.show();
-    QComboBox* box = w.main().cboFileName;
+    QComboBox* box = w.ui().cboFileName;
     w.dialogs.openAnswers = {QByteArray("/m/Song.mid")};
-    w.main().cmdOpen->click();
+    w.ui().cmdOpen->click();
     ASSERT_EQ(box->count(), 1);
     auto* list = qobject_cast<QListView*>(box->view());
     ASSERT_NE(list, nullptr);
@@ -322,7 +325,7 @@ TEST(MainWindow, EnterAndSpacePressTheFocusedButton) {
     w.show();
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         w.dialogs.take();
-        QTest::keyClick(w.main().cmdOpen, key);
+        QTest::keyClick(w.ui().cmdOpen, key);
         EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::OpenFile).size(), 1) << key;
     }
 }
@@ -331,19 +334,20 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
-    const QList<QAction*> items = m.PopupMenu1->actions();
+    const testing::MainControls& ui = w.ui();
+    const QList<QAction*> items = ui.PopupMenu1->actions();
     const std::pair<QAction*, const char*> expected[] = {
-        {m.cmdContinue, "連続再生 (&N)"},
-        {m.cmdAllRepeat, "全曲ﾘﾋﾟｰﾄ再生 (&A)"},
-        {m.cmdRepeat, "一曲ﾘﾋﾟｰﾄ再生 (&R)"},
-        {m.N3, ""},
-        {m.cmdChangeName, "この曲の名を変更 (&F)"},
-        {m.cmdDelete, "この曲を削除する (&D)"},
-        {m.N1, ""},
-        {m.cmdSetup2, "設定 (&S)"},
-        {m.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
-        {m.N2, ""},
-        {m.cmdExit2, "終了 (&E)"},
+        {ui.cmdContinue, "連続再生 (&N)"},
+        {ui.cmdAllRepeat, "全曲ﾘﾋﾟｰﾄ再生 (&A)"},
+        {ui.cmdRepeat, "一曲ﾘﾋﾟｰﾄ再生 (&R)"},
+        {ui.N3, ""},
+        {ui.cmdChangeName, "この曲の名を変更 (&F)"},
+        {ui.cmdDelete, "この曲を削除する (&D)"},
+        {ui.N1, ""},
+        {ui.cmdSetup2, "設定 (&S)"},
+        {ui.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
+        {ui.N2, ""},
+        {ui.cmdExit2, "終了 (&E)"},
     };
     ASSERT_EQ(items.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -353,13 +357,13 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
             EXPECT_EQ(expected[i].first->text(), QString::fromUtf8(expected[i].second));
         }
     }
-    for (QWidget* target :
-         std::initializer_list<QWidget*>{&m, m.txtFilePath, m.cmdFind, m.tkbPosition, m.Label1}) {
+    for (QWidget* target : std::initializer_list<QWidget*>{&m, ui.txtFilePath, ui.cmdFind,
+                                                           ui.tkbPosition, ui.Label1}) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
                                 target->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(target, &event);
-        EXPECT_TRUE(m.PopupMenu1->isVisible()) << target->accessibleName().toStdString();
-        m.PopupMenu1->hide();
+        EXPECT_TRUE(ui.PopupMenu1->isVisible()) << target->accessibleName().toStdString();
+        ui.PopupMenu1->hide();
     }
 }
 
@@ -367,16 +371,17 @@ TEST(MainWindow, PopupMenuOpensOnARightClickOnADisabledControl) {
     Windows w;
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     // As the window system delivers a click: to the window, at the control's place.
     for (QWidget* target :
-         std::initializer_list<QWidget*>{m.cmdBack, m.cmdPlay, m.cmdNext, m.cmdStop, m.cmdClear,
-                                         m.cboFileName, m.tkbPosition}) {
+         std::initializer_list<QWidget*>{ui.cmdBack, ui.cmdPlay, ui.cmdNext, ui.cmdStop,
+                                         ui.cmdClear, ui.cboFileName, ui.tkbPosition}) {
         SCOPED_TRACE(target->accessibleName().toStdString());
         ASSERT_FALSE(target->isEnabled());
         const QPoint at = target->mapTo(&m, target->rect().center());
         QTest::mousePress(m.windowHandle(), Qt::RightButton, {}, at);
-        EXPECT_TRUE(m.PopupMenu1->isVisible());
-        m.PopupMenu1->hide();
+        EXPECT_TRUE(ui.PopupMenu1->isVisible());
+        ui.PopupMenu1->hide();
         QTest::mouseRelease(m.windowHandle(), Qt::RightButton, {}, at);
     }
 }
@@ -410,7 +415,7 @@ TEST(Closing, StoresTopThenLeftAndKeepsTheRest) {
 
     Windows fresh;
     fresh.show();
-    fresh.main().cmdExit->click();
+    fresh.ui().cmdExit->click();
     EXPECT_EQ(fresh.readIni(), "[SETUP]\nTOP=110\nLEFT=181\n");
 }
 
@@ -434,7 +439,7 @@ TEST(Closing, AnUnwritableFileShowsTheErrorBoxAndClosesAllTheSame) {
     w.show();
     // A folder in the file's place refuses every write, for root too.
     ASSERT_TRUE(QDir().mkdir(QFile::decodeName(w.iniPath())));
-    w.main().cmdExit2->trigger();
+    w.ui().cmdExit2->trigger();
     ASSERT_EQ(w.dialogs.shown.size(), 1);
     EXPECT_EQ(w.dialogs.shown[0].kind, testing::ScriptedDialogs::Kind::Error);
     EXPECT_EQ(w.dialogs.shown[0].text, QStringLiteral("Unable to write to ") +

@@ -39,7 +39,7 @@ void inSetup(Windows& w, const std::function<void(TfrmSetup&)>& user) {
             w.setup().close();  // the close box: applies nothing
         }
     });
-    w.main().cmdSetup->click();
+    w.ui().cmdSetup->click();
 }
 
 TEST(SetupWindow, HasItsControlsInTabOrder) {
@@ -130,9 +130,10 @@ TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
         s.cmdOk->click();
     });
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     EXPECT_EQ(w.panel(1), QStringLiteral("C"));
     EXPECT_EQ(w.panel(2), QStringLiteral("A"));
-    EXPECT_TRUE(m.cmdAllRepeat->isChecked());
+    EXPECT_TRUE(ui.cmdAllRepeat->isChecked());
     EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 1);
     EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), 1);
     EXPECT_EQ(m.front(), 1);
@@ -185,13 +186,14 @@ TEST(SetupWindow, ContinuousPlayBoxActsOnTheMainWindowAtOnce) {
     w.writeIni(stored("0", "1", "0", "1"));
     w.show();
     TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
     inSetup(w, [&](TfrmSetup& s) {
         EXPECT_TRUE(s.ckbAllRepeat->isChecked());
         s.ckbContinue->click();
         EXPECT_FALSE(s.ckbAllRepeat->isEnabled());
         EXPECT_FALSE(s.ckbAllRepeat->isChecked());
-        EXPECT_FALSE(m.cmdAllRepeat->isEnabled());
-        EXPECT_FALSE(m.cmdAllRepeat->isChecked());
+        EXPECT_FALSE(ui.cmdAllRepeat->isEnabled());
+        EXPECT_FALSE(ui.cmdAllRepeat->isChecked());
         EXPECT_EQ(m.mode(TfrmMain::Mode::AllRepeat), 0);
         EXPECT_EQ(Seam::modeFlag(m, TfrmMain::Mode::AllRepeat), 0);
     });
@@ -205,8 +207,8 @@ TEST(SetupWindow, ContinuousPlayBoxActsOnTheMainWindowAtOnce) {
         s.ckbContinue->click();
         s.ckbContinue->click();
         EXPECT_TRUE(s.ckbAllRepeat->isEnabled());
-        EXPECT_TRUE(m.cmdAllRepeat->isEnabled());
-        EXPECT_FALSE(m.cmdAllRepeat->isChecked());
+        EXPECT_TRUE(ui.cmdAllRepeat->isEnabled());
+        EXPECT_FALSE(ui.cmdAllRepeat->isChecked());
         s.ckbContinue->click();
         s.cmdOk->click();
     });
@@ -259,7 +261,7 @@ TEST(SetupWindow, ContinuousPlayTurnedOffFromTheMenuFirstLeavesAllRepeatBoxEnabl
     Windows w;
     w.writeIni(stored("0", "1", "0", "0"));
     w.show();
-    w.main().cmdContinue->trigger();
+    w.ui().cmdContinue->trigger();
     inSetup(w, [](TfrmSetup& s) {
         EXPECT_FALSE(s.ckbContinue->isChecked());
         EXPECT_TRUE(s.ckbAllRepeat->isEnabled());
@@ -269,7 +271,7 @@ TEST(SetupWindow, ContinuousPlayTurnedOffFromTheMenuFirstLeavesAllRepeatBoxEnabl
     EXPECT_TRUE(w.readIni().contains("\nARPLY=1\n"));
     EXPECT_TRUE(w.readIni().contains("\nCPLY=0\n"));
     EXPECT_EQ(w.main().mode(TfrmMain::Mode::AllRepeat), 1);
-    EXPECT_FALSE(w.main().cmdAllRepeat->isEnabled());
+    EXPECT_FALSE(w.ui().cmdAllRepeat->isEnabled());
 }
 
 TEST(SetupWindow, ARefusedWriteStopsAtThatKeyAndKeepsTheWindowOpen) {
@@ -322,7 +324,7 @@ TEST(AboutWindow, TakesItsColoursFromThePaletteAndSaysWhatItIs) {
                 << label->text().toStdString();
         }
         EXPECT_EQ(a.Label3->text(), QStringLiteral("Tunelet プロジェクト"));
-        EXPECT_EQ(a.Label5->text(), QStringLiteral("フリーソフトウェアです"));
+        EXPECT_EQ(a.Label5->text(), QStringLiteral("フリーソフトウェア (GPL 3 以降)"));
     }
     QApplication::setPalette(before);
 }

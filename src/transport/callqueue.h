@@ -11,20 +11,20 @@ class QWidget;
 
 namespace tunelet {
 
-class TfrmMain;
+class Transport;
 
 // Calls from outside the window (the file hand-over, the desktop's media controls) run here one
-// after another, each from the event loop while no command of the window runs and no box or menu
-// is open: never inside a box's own event loop, where a call that opens a box of its own would
-// stack boxes without end, nor in the middle of a command waiting for its user. Meanwhile they
-// wait; a flood past kMaxWaiting is refused, told once on standard error.
+// after another, each from the event loop while no command of the window runs (as the transport
+// knows) and no box or menu is open: never inside a box's own event loop, where a call that opens a
+// box of its own would stack boxes without end, nor in the middle of a command waiting for its
+// user. Meanwhile they wait; a flood past kMaxWaiting is refused, told once on standard error.
 class CallQueue : public QObject {
     Q_OBJECT
   public:
     static constexpr std::size_t kMaxWaiting = 64;
     static constexpr std::size_t kMaxWaitingBytes = 16 * 1024 * 1024;
 
-    explicit CallQueue(TfrmMain& window, QObject* parent = nullptr);
+    explicit CallQueue(Transport& transport, QObject* parent = nullptr);
 
     // Queues call, which holds about bytes of data; it runs later, never inside this function, so
     // that the caller on the bus has its answer first. False when the queue is full: the call is
@@ -42,7 +42,7 @@ class CallQueue : public QObject {
     void scheduleRun();
     [[nodiscard]] static QWidget* openBox();
 
-    TfrmMain& window_;
+    Transport& transport_;
     struct Call {
         std::function<void()> run;
         std::size_t bytes = 0;

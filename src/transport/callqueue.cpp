@@ -1,6 +1,6 @@
-#include "windows/main/callqueue.h"
+#include "transport/callqueue.h"
 
-#include "windows/main/tfrmmain.h"
+#include "transport/transport.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,10 +12,11 @@
 
 namespace tunelet {
 
-CallQueue::CallQueue(TfrmMain& window, QObject* parent) : QObject(parent), window_(window) {
+CallQueue::CallQueue(Transport& transport, QObject* parent)
+    : QObject(parent), transport_(transport) {
     // Every box of the window is opened by one of its commands: when the last one ends, the
     // boxes are closed.
-    connect(&window_, &TfrmMain::commandsDone, this, &CallQueue::scheduleRun);
+    connect(&transport_, &Transport::commandsDone, this, &CallQueue::scheduleRun);
 }
 
 bool CallQueue::add(std::function<void()> call, std::size_t bytes) {
@@ -47,7 +48,7 @@ QWidget* CallQueue::openBox() {
 
 void CallQueue::runNext() {
     scheduled_ = false;
-    if (running_ || calls_.empty() || window_.runningCommand()) {
+    if (running_ || calls_.empty() || transport_.runningCommand()) {
         return;  // back here when the call or the command is done
     }
     if (QWidget* box = openBox()) {

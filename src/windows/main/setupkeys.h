@@ -1,0 +1,20 @@
+#pragma once
+
+// The names of setup.ini: its one section and every key the program reads or writes.
+namespace tunelet::setupkeys {
+
+inline constexpr auto kSection = "SETUP";
+
+inline constexpr auto kTop = "TOP";  // the window frame's place
+inline constexpr auto kLeft = "LEFT";
+inline constexpr auto kFileType = "FTYPE";  // what Find looks for
+inline constexpr auto kContinue = "CPLY";   // the play modes
+inline constexpr auto kRepeat = "RPLY";
+inline constexpr auto kAllRepeat = "ARPLY";
+inline constexpr auto kOpenDir = "DIR";  // where the Open dialog starts
+inline constexpr auto kAutoFind = "FAUTO";
+inline constexpr auto kAutoPlay = "PAUTO";
+inline constexpr auto kFront = "FRONT";  // stay on top
+inline constexpr auto kSoundFont = "SOUNDFONT";
+
+}  // namespace tunelet::setupkeys
