@@ -51,6 +51,8 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
     Seam::setStartupSearchPending(*main_, false);
     setup_->setAboutWindow(about_.get());
     main_->setSecondaryWindows(setup_.get(), about_.get());
+    lyrics_ = std::make_unique<LyricsWindow>(*main_, dialogs);
+    main_->setLyricsWindow(lyrics_.get());
     setup_->fillDrives({{QStringLiteral("/"), QByteArray("/")},
                         {QStringLiteral("data (/mnt/data)"), QByteArray("/mnt/data")}},
                        0);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -38,6 +39,7 @@ class StatusBar;
 class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
+class LyricsWindow;
 
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
@@ -74,6 +76,8 @@ class TfrmMain : public QWidget {
 
     // The other two windows, created after this one; the main window sizes them when first shown.
     void setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about);
+    // The lyrics window of the pop-up menu, created after those.
+    void setLyricsWindow(LyricsWindow* lyrics) { lyricsWindow_ = lyrics; }
 
     // What plays and what the user can do with it, as this window last showed it; the intents
     // that callers from outside send there run this window's handlers.
@@ -170,6 +174,7 @@ class TfrmMain : public QWidget {
     void cmdDeleteClick(QObject* Sender);
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
+    void cmdLyricsClick(QObject* Sender);
 
     // The first showing runs FormShow before the native window exists, so that the stored place
     // is taken as the frame's: the window manager's frame is not known until then.
@@ -223,6 +228,8 @@ class TfrmMain : public QWidget {
     // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
     // entry 0 is also the track that plays next, read ahead.
     void selectFirstEntry(bool playsNext);
+    // After a Find: a box naming the folders it left out because they did not answer, if any.
+    void tellUnanswered(const std::vector<QByteArray>& folders);
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Lists one chosen path as Open does: notes its folder for the next Open, appends it,
@@ -267,6 +274,8 @@ class TfrmMain : public QWidget {
     QAction* cmdChangeName = nullptr;
     QAction* cmdDelete = nullptr;
     QAction* N1 = nullptr;
+    QAction* cmdLyrics = nullptr;  // ours, as N4 is
+    QAction* N4 = nullptr;
     QAction* cmdSetup2 = nullptr;
     QAction* cmdVolume = nullptr;
     QAction* N2 = nullptr;
@@ -283,6 +292,7 @@ class TfrmMain : public QWidget {
     TrackList trackList_;
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
+    LyricsWindow* lyricsWindow_ = nullptr;
     Announcer* announcer_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
