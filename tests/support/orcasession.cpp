@@ -138,8 +138,15 @@ OrcaSession::OrcaSession() {
         handleEventsFor(kStepMs);
     }
     if (!utterances_.contains(QStringLiteral("Screen reader on."))) {
-        failure_ = QStringLiteral("Orca did not start speaking; its output is in ") +
-                   dir_.filePath(QStringLiteral("orca.out"));
+        QFile output(dir_.filePath(QStringLiteral("orca.out")));
+        if (orca_.state() == QProcess::NotRunning && output.open(QIODevice::ReadOnly) &&
+            output.readAll().contains("Another screen reader process is already running")) {
+            whyNot_ =
+                QStringLiteral("Orca runs already for this user, and it runs only once a user");
+            return;
+        }
+        failure_ =
+            QStringLiteral("Orca did not start speaking; its output is in ") + output.fileName();
         dir_.setAutoRemove(false);
         return;
     }

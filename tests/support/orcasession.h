@@ -28,7 +28,8 @@ class OrcaSession {
     OrcaSession(const OrcaSession&) = delete;
     OrcaSession& operator=(const OrcaSession&) = delete;
 
-    // Why Orca cannot run here (it is not installed), for the test to skip; empty when it can.
+    // Why Orca cannot run here (it is not installed, or it runs already for this user: it runs
+    // once a user), for the test to skip; empty when it can.
     [[nodiscard]] const QString& whyNot() const { return whyNot_; }
     // What went wrong starting it where it should run; empty once it speaks.
     [[nodiscard]] const QString& failure() const { return failure_; }
