@@ -34,6 +34,7 @@ class AudioOutput;
 class MediaPlayer;
 }  // namespace media
 
+class Announcer;
 class StatusBar;
 class TrackBar;
 class TfrmSetup;
@@ -84,6 +85,9 @@ class TfrmMain : public QWidget {
     [[nodiscard]] const Transport& transport() const { return transport_; }
     // The list behind the drop-down, for reading.
     [[nodiscard]] const TrackList& trackList() const { return trackList_; }
+    // What the windows tell screen readers whatever has the focus. The Setup window speaks
+    // through it too: Orca puts a dialog's name before a notification in the dialog.
+    [[nodiscard]] Announcer* announcer() const { return announcer_; }
 
     // Files from outside the window: the command line, a second start, a drop.
     enum class FirstPlays { Always, WhenNothingPlays };
@@ -294,6 +298,7 @@ class TfrmMain : public QWidget {
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
     LyricsWindow* lyricsWindow_ = nullptr;
+    Announcer* announcer_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     std::optional<QList<QByteArray>> startFiles_;
