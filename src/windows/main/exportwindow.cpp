@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <cmath>
@@ -28,13 +29,17 @@ ExportWindow::ExportWindow(QWidget* parent, const media::ExportJob& job,
     setAutoClose(false);
     setAutoReset(false);
     setMinimumDuration(0);
-    setRange(0, kSteps);
     // The name is plain text, as everywhere: the dialog's own label would take it for markup.
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     label->setText(tr("%1 を書き出しています…")
                        .arg(platform::decodeName(job.target.mid(job.target.lastIndexOf('/') + 1))));
     setLabel(label);
+    // The bar speaks as the label reads.
+    auto* bar = new QProgressBar(this);
+    bar->setAccessibleName(label->text());
+    setBar(bar);
+    setRange(0, kSteps);
     // Cancel ends the export; the window waits for it to end unseen.
     disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
     connect(this, &QProgressDialog::canceled, this, &ExportWindow::cancelExport);
