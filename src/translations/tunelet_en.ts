@@ -159,6 +159,10 @@ Options:
         <translation>No files were found</translation>
     </message>
     <message>
+        <source>再生が終わりました</source>
+        <translation>Playback has ended</translation>
+    </message>
+    <message>
         <source>ﾌｧｲﾙの名前</source>
         <translation>File name</translation>
     </message>

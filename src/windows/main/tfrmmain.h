@@ -226,6 +226,8 @@ class TfrmMain : public QWidget {
     void writeSetting(const char* key, const QByteArray& value);
     void applyStayOnTop();
     void StartTrack();
+    // Tells screen readers that play has ended by itself, with nothing after it.
+    void announcePlayEnded();
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
     void prepareSelected();
     // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:

@@ -120,6 +120,19 @@ TEST_F(ScreenReader, TellsEachTrackThatStartsOnce) {
     EXPECT_EQ(bus->roleName(notice), QStringLiteral("notification"));
     EXPECT_EQ(bus->roleName(m().announcer()), QStringLiteral("status bar"));
 
+    const auto shown = [&] {
+        return std::count_if(bus->events.cbegin(), bus->events.cend(), [&](const auto& e) {
+            return e.path == path && e.member == QLatin1String("StateChanged") &&
+                   e.detail == QLatin1String("showing") && e.detail1 == 1;
+        });
+    };
+    // Plays the selected entry, and lets what is told of it come and go first.
+    const auto playAndHear = [&] {
+        ui().cmdPlay->click();
+        EXPECT_TRUE(bus->waitFor([&](const auto&) { return shown() > 0; }));
+        QTest::qWait(300);
+        bus->events.clear();
+    };
     const struct {
         const char* start;
         std::function<void()> act;
@@ -150,13 +163,28 @@ TEST_F(ScreenReader, TellsEachTrackThatStartsOnce) {
              ui().cmdRepeat->trigger();
              advance(1000);
          },
+         " Outside を再生中････"},
+        {"the end of a track that nothing follows",
+         [&] {
+             ui().cmdRepeat->trigger();
+             ui().cmdContinue->trigger();
+             advance(1000);
+         },
+         "再生が終わりました"},
+        {"the end of the list",
+         [&] {
+             ui().cmdContinue->trigger();
+             ui().cboFileName->setCurrentIndex(3);
+             playAndHear();
+             advance(1000);
+         },
+         "再生が終わりました"},
+        {"Stop, which the user asked for",
+         [&] {
+             playAndHear();
+             ui().cmdStop->click();
+         },
          nullptr},
-    };
-    const auto shown = [&] {
-        return std::count_if(bus->events.cbegin(), bus->events.cend(), [&](const auto& e) {
-            return e.path == path && e.member == QLatin1String("StateChanged") &&
-                   e.detail == QLatin1String("showing") && e.detail1 == 1;
-        });
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.start);
