@@ -288,6 +288,14 @@ Songs play with it from the next one on.</translation>
         <source>音源の変更</source>
         <translation>Change SoundFont</translation>
     </message>
+    <message>
+        <source>%1 が見つかりません。</source>
+        <translation>Not found: %1</translation>
+    </message>
+    <message>
+        <source>%1 ほか %2 個のﾌｧｲﾙが見つかりません。</source>
+        <translation>Not found: %1 and %2 more file(s).</translation>
+    </message>
 </context>
 <context>
     <name>tunelet::TfrmSetup</name>

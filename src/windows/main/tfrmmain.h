@@ -84,9 +84,9 @@ class TfrmMain : public QWidget {
     // Files from outside the window: the command line, a second start, a drop.
     enum class FirstPlays { Always, WhenNothingPlays };
     // Lists each regular MIDI or WAV file (by its name) as Open lists one, in the order given,
-    // without storing DIR; leaves out anything else, saying how many in one message. Then the
-    // first of them plays. Last, for each SoundFont among them, asks whether to play MIDI with
-    // it. Runs behind the error guard.
+    // without storing DIR; leaves out anything else, saying in one message which were not found
+    // and in another how many others were left out. Then the first of them plays. Last, for each
+    // SoundFont among them, asks whether to play MIDI with it. Runs behind the error guard.
     void openFiles(const QList<QByteArray>& paths, FirstPlays when);
     // Files given at start: opened at the first idle moment in place of the start-up search.
     void openFilesAtStart(const QList<QByteArray>& paths);
