@@ -51,9 +51,14 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
     Seam::setStartupSearchPending(*main_, false);
     setup_->setAboutWindow(about_.get());
     main_->setSecondaryWindows(setup_.get(), about_.get());
-    setup_->fillDrives({{QStringLiteral("/"), QByteArray("/")},
-                        {QStringLiteral("data (/mnt/data)"), QByteArray("/mnt/data")}},
-                       0);
+    // Drives of the test's own, not the machine's: what is mounted here is no concern of most.
+    setup_->listDrivesFrom(
+        [] {
+            return QList<TfrmSetup::Drive>{
+                {QStringLiteral("/"), QByteArray("/")},
+                {QStringLiteral("data (/mnt/data)"), QByteArray("/mnt/data")}};
+        },
+        "/");
 }
 
 Windows::~Windows() = default;
