@@ -13,7 +13,7 @@ BenchWindow::BenchWindow() {
     services.programDir = QFile::encodeName(programDir_.path()) + '/';
     services.setupIniPath = services.programDir + "setup.ini";
     services.audioOutput = std::make_unique<media::ManualClockOutput>();
-    services.startVolumeControl = [] {};
+    services.startVolumeControl = [] { return true; };
     services.sleepMs = [](int) {};
     main_ = std::make_unique<TfrmMain>(std::move(services));
     Seam::setStartupSearchPending(*main_,

@@ -97,7 +97,9 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         services.programDir = places.programDir;
         services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
-        services.startVolumeControl = [] { platform::startVolumeControl(childEnvironment()); };
+        services.startVolumeControl = [] {
+            return platform::startVolumeControl(childEnvironment());
+        };
         services.soundFontOption = commandLine.soundFont;
         services.soundFontVariable = qgetenv(media::kSoundFontVariable);
         TfrmMain frmMain(std::move(services));

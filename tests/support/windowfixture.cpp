@@ -32,7 +32,10 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
     services.dialogs = &dialogs;
     services.programDir = programDir();
     services.setupIniPath = iniPath();
-    services.startVolumeControl = [this] { ++volumeControlStarts; };
+    services.startVolumeControl = [this] {
+        ++volumeControlStarts;
+        return mixerInstalled;
+    };
     services.sleepMs = [this](int ms) { pausesMs.append(ms); };
     if (audio == Audio::ManualClock) {
         auto clock = std::make_unique<media::ManualClockOutput>();

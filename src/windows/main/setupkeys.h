@@ -16,5 +16,6 @@ inline constexpr auto kAutoFind = "FAUTO";
 inline constexpr auto kAutoPlay = "PAUTO";
 inline constexpr auto kFront = "FRONT";  // stay on top
 inline constexpr auto kSoundFont = "SOUNDFONT";
+inline constexpr auto kVolume = "VOLUME";  // percent of full, linear
 
 }  // namespace tunelet::setupkeys
