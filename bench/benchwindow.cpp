@@ -1,5 +1,6 @@
 #include "benchwindow.h"
 
+#include "engine/audiooutput.h"
 #include "engine/manualclockoutput.h"
 #include "support/mainseam.h"
 
@@ -7,12 +8,13 @@
 
 namespace tunelet::bench {
 
-BenchWindow::BenchWindow() {
+BenchWindow::BenchWindow(Audio audio) {
     MainWindowServices services;
     services.dialogs = &dialogs;
     services.programDir = QFile::encodeName(programDir_.path()) + '/';
     services.setupIniPath = services.programDir + "setup.ini";
-    services.audioOutput = std::make_unique<media::ManualClockOutput>();
+    services.audioOutput = audio == Audio::System ? media::makeSystemAudioOutput()
+                                                  : std::make_unique<media::ManualClockOutput>();
     services.startVolumeControl = [] { return true; };
     services.sleepMs = [](int) {};
     main_ = std::make_unique<TfrmMain>(std::move(services));

@@ -29,11 +29,12 @@ class SilentDialogs : public platform::Dialogs {
     QStringList messages;
 };
 
-// The main window as the program builds it, with audio on a manual clock, its setup.ini in a
-// temporary folder and the pause at the end of Find skipped.
+// The main window as the program builds it, with audio on a manual clock (or on the system's
+// output), its setup.ini in a temporary folder and the pause at the end of Find skipped.
 class BenchWindow {
   public:
-    BenchWindow();
+    enum class Audio { ManualClock, System };
+    explicit BenchWindow(Audio audio = Audio::ManualClock);
     ~BenchWindow();
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;

@@ -4,7 +4,8 @@
 // the walk alone.
 //
 // Usage: scan_bench ROOT [--uncached | --helpers N]
-//   --uncached: each pass reads the folders again, with no helper threads.
+//   --uncached: each pass reads the folders again, one at a time, with no read-ahead.
+//   --helpers N: helper threads reading ahead (0 to 4; 0: one reads each folder when asked).
 
 #include "search/directorycache.h"
 #include "search/dirsearch.h"

@@ -136,7 +136,7 @@ bool keepsOtherLines(const QByteArray& before, const QByteArray& after) {
 
 // What the window reads, and a few more: (section, key).
 namespace key = tunelet::setupkeys;
-constexpr std::array<std::pair<const char*, const char*>, 14> kProbes{{
+constexpr std::array<std::pair<const char*, const char*>, 18> kProbes{{
     {key::kSection, key::kTop},
     {key::kSection, key::kLeft},
     {key::kSection, key::kFileType},
@@ -148,6 +148,10 @@ constexpr std::array<std::pair<const char*, const char*>, 14> kProbes{{
     {key::kSection, key::kAutoPlay},
     {key::kSection, key::kFront},
     {key::kSection, key::kSoundFont},
+    {key::kSection, key::kLyricsLeft},
+    {key::kSection, key::kLyricsTop},
+    {key::kSection, key::kLyricsWidth},
+    {key::kSection, key::kLyricsHeight},
     {"setup", "x"},
     {"OTHER", key::kTop},
     {"OTHER", "x"},

@@ -81,6 +81,9 @@ class Session {
     void playThrough(bool midi) {
         player_.open();
         const int lengthMs = player_.length();
+        if (!player_.texts()) {
+            fail("an open file has no texts, not even empty ones");
+        }
         ++counts.opened;
         if (playUntilEnd(lengthMs, kFromStartMs)) {
             ++counts.ended;

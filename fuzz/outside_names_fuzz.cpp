@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkUrl(QString::fromLatin1(bytes));
     checkDrop(bytes);
 
-    // As a path handed over: the URL shown for it names it again.
-    if (bytes.startsWith('/') && !bytes.contains('\0')) {
+    // As a path handed over (no longer than a path can be): the URL shown for it names it again.
+    if (bytes.startsWith('/') && bytes.size() < PATH_MAX && !bytes.contains('\0')) {
         if (tunelet::platform::pathOfFileUrl(tunelet::platform::fileUrl(bytes)) != bytes) {
             fail("the URL shown for a path does not name it");
         }

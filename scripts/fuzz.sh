@@ -11,7 +11,7 @@ MINUTES="${1:-10}"
 shift || true
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-    TARGETS=(media_open_fuzz ini_fuzz commandline_fuzz outside_names_fuzz)
+    TARGETS=(media_open_fuzz ini_fuzz commandline_fuzz outside_names_fuzz texts_fuzz)
 fi
 BUILD_DIR=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

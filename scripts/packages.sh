@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
     libfluidsynth-dev libsndfile1-dev libsdl2-dev
+    libdbus-1-dev            # the bus library QtDBus runs on, for a bound Qt does not expose
     qt6-tools-dev qt6-l10n-tools  # lupdate and lrelease: the English catalogue
 )
 # What building and checking the Debian package needs (scripts/package.sh).
@@ -26,6 +27,7 @@ TEST_PACKAGES=(
     qt6-base-private-dev     # a test switches accessibility on as a screen reader does
     fluidsynth
     libebur128-dev           # loudness and true peak in the sound's tests and benchmarks
+    libuchardet-dev libicu-dev  # the detectors the text encoding benchmark compares with
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
     at-spi2-core             # the accessibility bus a screen reader listens on

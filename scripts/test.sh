@@ -43,7 +43,7 @@ CC=clang CXX=clang++ scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTUNE
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNELET_WERROR=ON \
     -DTUNELET_TSAN=ON -DTUNELET_BENCH=OFF >/dev/null
 cmake --build build-tsan --target media_tests search_tests windows_main_stall_test \
-    --parallel "$(nproc)"
+    windows_main_stuckfolder_test --parallel "$(nproc)"
 (cd build-tsan && ctest --output-on-failure --timeout 1800 -L 'media|search|stall')
 
 tidy_status=0

@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/filedrop.h"
 #include "app/filehandover.h"
+#include "app/sessionbus.h"
 #include "app/signalrelay.h"
 #include "app/startup.h"
 #include "appid.h"
@@ -18,6 +19,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/afterfirstpaint.h"
 #include "windows/common/guard.h"
+#include "windows/lyrics/lyricswindow.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
@@ -40,6 +42,19 @@ bool printed(FILE* stream, const QString& text) {
     return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
                static_cast<size_t>(bytes.size()) &&
            std::fflush(stream) == 0;
+}
+
+// A second start whose files the running copy did not take. Started from a file manager it has
+// no terminal to show standard error: on a desktop a box says it too.
+constexpr int kNotTakenStatus = 1;
+
+void tellNotTaken(const QList<QByteArray>& files) {
+    const QString text = FileHandOver::noAnswerText(files);
+    printed(stderr, QStringLiteral("tunelet: ") + text + QLatin1Char('\n'));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
+        platform::QtDialogs().showError(text);
+    }
 }
 
 }  // namespace
@@ -83,10 +98,16 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
     if (!commandLine.soundFont.isEmpty()) {
         handed.append(commandLine.soundFont);
     }
-    if (!files.isEmpty() && FileHandOver::handToRunningCopy(handed)) {
+    const FileHandOver::Outcome handedOver =
+        files.isEmpty() ? FileHandOver::Outcome::NoCopy : FileHandOver::handToRunningCopy(handed);
+    installTranslations(&app, languageOf(QLocale::system()));
+    if (handedOver == FileHandOver::Outcome::Taken) {
         return 0;
     }
-    installTranslations(&app, languageOf(QLocale::system()));
+    if (handedOver == FileHandOver::Outcome::NoAnswer) {
+        tellNotTaken(files);
+        return kNotTakenStatus;
+    }
     SignalRelay signalRelay;
     platform::QtDialogs dialogs;
     try {
@@ -107,6 +128,8 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         TfrmAbout frmAbout(frmMain, dialogs);
         frmSetup.setAboutWindow(&frmAbout);
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
+        LyricsWindow frmLyrics(frmMain, dialogs);
+        frmMain.setLyricsWindow(&frmLyrics);
 
         // Ending from outside (a signal, the desktop's Quit) as Exit does: stop, store the place.
         // Boxes open at that moment give way as if cancelled, and none waits from then on, so
@@ -148,8 +171,7 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         AfterFirstPaint afterPaint(&frmMain, [&frmMain, &handOver, &mediaControls, &transport] {
             frmMain.preloadSoundFont();
             handOver.serve();
-            mediaControls =
-                std::make_unique<mpris::MprisService>(transport, QDBusConnection::sessionBus());
+            mediaControls = std::make_unique<mpris::MprisService>(transport, sessionBus());
             mediaControls->start();
         });
         frmMain.show();

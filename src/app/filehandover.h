@@ -26,12 +26,18 @@ class FileHandOver : public QObject, protected QDBusContext {
     // over when this one ends. False when there is no session bus.
     bool serve();
 
-    // A second start: true when the running copy has the files, or will take them once it is
-    // done with a long command; false when no copy serves them.
-    static bool handToRunningCopy(const QList<QByteArray>& paths);
+    // What became of a second start's files.
+    enum class Outcome {
+        Taken,     // the running copy has them, or takes them once done with a long command
+        NoCopy,    // no copy serves them (none runs, or the one that did has gone): keep them
+        NoAnswer,  // a copy holds the name but answers nothing: it is frozen, or its bus is
+    };
+    static Outcome handToRunningCopy(const QList<QByteArray>& paths);
+    // What a second start says when the running copy did not answer: the files, one a line.
+    static QString noAnswerText(const QList<QByteArray>& paths);
 
   public slots:
-    // Absolute paths only: a caller's own folder means nothing here.
+    // Absolute paths only, each shorter than PATH_MAX: a caller's own folder means nothing here.
     Q_SCRIPTABLE void Open(const QList<QByteArray>& paths);
 
   private:

@@ -147,6 +147,10 @@ int Engine::lengthMs() const {
     return current_->lengthMs();
 }
 
+std::shared_ptr<const FileTexts> Engine::texts() const {
+    return current_ ? current_->texts() : nullptr;
+}
+
 std::int64_t Engine::positionFrame() const {
     if (heldFrame_ && takenSeq_.load(std::memory_order_acquire) < heldUntilSeq_) {
         return *heldFrame_;
@@ -426,11 +430,18 @@ void Engine::renderTaken(float* out, int frameCount) {
         done = static_cast<int>(std::clamp<std::int64_t>(left, 0, frameCount));
         frame_ += device->render(out, done);
         fade(out, done);
-        if (frame_ >= device->endFrame()) {
+        const Device::Trouble trouble = device->trouble();
+        if (trouble == Device::Trouble::endedEarly) {
+            frame_ = device->endFrame();  // an end like any other, for whoever waits for one
+        }
+        if (frame_ >= device->endFrame() || trouble == Device::Trouble::noAnswer) {
             playing_ = false;
             std::uint64_t expected = renderingId_;
             // Fails when the owner cut this play meanwhile: its notice is already on its way.
             ended = activePlay_.compare_exchange_strong(expected, 0);
+            if (ended && trouble == Device::Trouble::noAnswer) {
+                noAnswer_.store(true, std::memory_order_release);
+            }
         }
     }
     if (holding_) {

@@ -22,6 +22,7 @@ namespace tunelet::media {
 class AudioBackend;
 class AudioOutput;
 class Device;
+struct FileTexts;
 class Limiter;
 
 // The state machine behind MediaPlayer: which device is open, whether it plays, and where.
@@ -50,6 +51,7 @@ class Engine final : public AudioSource {
     bool close();
     [[nodiscard]] bool isOpen() const { return current_ != nullptr; }
     [[nodiscard]] int lengthMs() const;
+    [[nodiscard]] std::shared_ptr<const FileTexts> texts() const;  // null when nothing is open
     void play();
     void stop();
     [[nodiscard]] int positionMs() const;
@@ -66,6 +68,11 @@ class Engine final : public AudioSource {
     void changeSoundFont(const QByteArray& path,
                          const std::function<void(const std::optional<QString>&)>& done);
     void prepare(const QByteArray& path);
+    // Whether a play has ended since the last call because its file stopped answering (its
+    // notice is posted, or on its way).
+    [[nodiscard]] bool takeNoAnswer() {
+        return noAnswer_.exchange(false, std::memory_order_acquire);
+    }
 
     void render(float* out, int frameCount) noexcept override;
     void renderSettled(float* out, int frameCount) noexcept override;
@@ -150,6 +157,7 @@ class Engine final : public AudioSource {
     std::atomic<Limiter*> outputLimiter_ = nullptr;
     std::atomic<std::uint64_t> idleSeq_ = kNever;  // the last command taken before falling idle
     std::atomic<float> volume_ = 1.0F;
+    std::atomic<bool> noAnswer_ = false;
 
     // The audio thread's: how long everything it rendered has been silence while not playing,
     // and the command after which it last told the relay so.

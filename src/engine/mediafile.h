@@ -2,6 +2,7 @@
 
 #include "platform/filedescriptor.h"
 #include "platform/fileidentity.h"
+#include "platform/patience.h"
 
 #include <QByteArray>
 
@@ -11,8 +12,7 @@
 
 namespace tunelet::media {
 
-// How long the first reads of a file may take before it counts as not answering.
-inline constexpr std::chrono::milliseconds kAnswerPatience{1000};
+using platform::kAnswerPatience;
 
 // Which content of which file: a file renamed over, rewritten or touched since is another one.
 struct FileVersion {

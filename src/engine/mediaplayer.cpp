@@ -2,6 +2,7 @@
 
 #include "engine/audiooutput.h"
 #include "engine/engine.h"
+#include "engine/messages.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,6 +41,9 @@ void MediaPlayer::customEvent(QEvent* event) {
     noticesPosted_.load(std::memory_order_acquire);
     if (event->type() == kNoticeEvent) {
         emit notify();
+        if (engine_->takeNoAnswer()) {
+            emit failed(messages::text(messages::kNoAnswer));
+        }
     } else if (event->type() == SoundFontEvent::kType) {
         const auto* outcome = static_cast<const SoundFontEvent*>(event);
         if (outcome->error) {
@@ -73,6 +77,10 @@ bool MediaPlayer::isOpen() const {
 
 int MediaPlayer::length() const {
     return engine_->lengthMs();
+}
+
+std::shared_ptr<const FileTexts> MediaPlayer::texts() const {
+    return engine_->texts();
 }
 
 void MediaPlayer::play() {

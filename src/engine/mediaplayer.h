@@ -11,6 +11,7 @@ namespace tunelet::media {
 
 class AudioOutput;
 class Engine;
+struct FileTexts;
 
 // Plays one file at a time on the device its content fits (MIDI sequencer or wave device).
 // Times are milliseconds. Every play() is answered by exactly one notify(), delivered on the
@@ -35,7 +36,10 @@ class MediaPlayer : public QObject {
     // Closes the file open before (cutting its play short), then opens fileName().
     void open();
     [[nodiscard]] bool isOpen() const;
-    [[nodiscard]] int length() const;    // throws "No MCI device open" when nothing is open
+    [[nodiscard]] int length() const;  // throws "No MCI device open" when nothing is open
+    // What the open file says of itself (its title, words...), read with it; null when nothing
+    // is open.
+    [[nodiscard]] std::shared_ptr<const FileTexts> texts() const;
     void play();                         // rewinds first when position() == length()
     void stop();                         // throws when nothing is open
     [[nodiscard]] int position() const;  // 0 when nothing is open
@@ -75,6 +79,9 @@ class MediaPlayer : public QObject {
 
   signals:
     void notify();
+    // The play ended because its file stopped answering (a disk gone quiet): after its notify(),
+    // with the message to show.
+    void failed(const QString& message);
     void soundFontChanged(const QByteArray& path);
     void soundFontFailed(const QByteArray& path, const QString& message);
 

@@ -1,6 +1,7 @@
 #include "engine/midifile.h"
 
 #include "engine/messages.h"
+#include "engine/miditexts.h"
 #include "engine/tempomap.h"
 #include "platform/error.h"
 
@@ -147,9 +148,9 @@ std::optional<MidiEvent> classifySysex(const std::uint8_t* d, std::uint32_t leng
     return std::nullopt;
 }
 
-// Appends the track's events to out and returns the tick of its last event.
+// Appends the track's events to out, its texts to texts, and returns the tick of its last event.
 std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>& out,
-                        std::vector<QByteArray>& sysex) {
+                        std::vector<QByteArray>& sysex, MidiTexts& texts, int track) {
     std::int64_t tick = 0;
     std::int64_t lastTick = 0;
     std::uint8_t runningStatus = 0;
@@ -176,6 +177,9 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
             lastTick = tick;
             if (lead == kMeta && metaType == kMetaEndOfTrack) {
                 break;
+            }
+            if (lead == kMeta) {
+                texts.add(track, tick, metaType, QByteArrayView(reader.here(), *length));
             }
             if (lead == kMeta && metaType == kMetaTempo && *length >= 3) {
                 // Zero microseconds per quarter would put the rest of the song on one instant:
@@ -260,14 +264,24 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     MidiFile file;
     std::vector<RawEvent> raw;
     std::vector<std::int64_t> trackEnds;
+    MidiTexts texts;
+    int chunks = 0;
     qsizetype pos = kChunkHeaderBytes + headerLength;
     while (bytes.size() - pos >= kChunkHeaderBytes) {
         const char* header = bytes.constData() + pos;
         const qsizetype length =
             std::min<qsizetype>(bigEndian(header + 4, 4), bytes.size() - pos - kChunkHeaderBytes);
-        if (QByteArray::fromRawData(header, 4) == "MTrk") {
-            trackEnds.push_back(
-                parseTrack(Reader(header + kChunkHeaderBytes, length), tempoMap, raw, file.sysex_));
+        const QByteArray id = QByteArray::fromRawData(header, 4);
+        const Reader reader(header + kChunkHeaderBytes, length);
+        if (id == "MTrk") {
+            trackEnds.push_back(parseTrack(reader, tempoMap, raw, file.sysex_, texts, chunks++));
+        } else if (id == "XFIH" || id == "XFKM") {
+            // XF's information header and karaoke chunks are laid out as tracks; only their texts
+            // (the song's information, the words) are taken.
+            TempoMap unused;
+            std::vector<RawEvent> unplayed;
+            std::vector<QByteArray> unsent;
+            (void)parseTrack(reader, unused, unplayed, unsent, texts, chunks++);
         }
         pos += kChunkHeaderBytes + length;
     }
@@ -289,6 +303,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     if (file.lengthMs_ > kMaxLengthMs) {
         notPlayable();
     }
+    file.texts_ = std::make_shared<const FileTexts>(texts.read(tempoMap));
     return file;
 }
 

@@ -3,9 +3,12 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tunelet::media {
+
+struct FileTexts;
 
 // The system exclusive messages that are played; every other one is dropped when it is read.
 enum class SysexKind : std::uint8_t {
@@ -42,11 +45,14 @@ class MidiFile {
     [[nodiscard]] const std::vector<QByteArray>& sysexMessages() const { return sysex_; }
     // Time of the last event of any track, end-of-track meta events included.
     [[nodiscard]] double lengthMs() const { return lengthMs_; }
+    // What its text events say (see MidiTexts); never null.
+    [[nodiscard]] const std::shared_ptr<const FileTexts>& texts() const { return texts_; }
 
   private:
     std::vector<MidiEvent> events_;
     std::vector<QByteArray> sysex_;
     double lengthMs_ = 0.0;
+    std::shared_ptr<const FileTexts> texts_;
 };
 
 }  // namespace tunelet::media

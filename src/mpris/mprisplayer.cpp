@@ -1,6 +1,7 @@
 #include "mpris/mprisplayer.h"
 
 #include "appid.h"
+#include "engine/filetexts.h"
 #include "mpris/calls.h"
 #include "mpris/mprisservice.h"
 #include "platform/fileurl.h"
@@ -57,6 +58,26 @@ std::optional<int> startOf(const QDBusObjectPath& id) {
     return start;
 }
 
+// The longest words given as xesam:asText: every property change carries them whole.
+constexpr int kMaxWordsChars = 64 * 1024;
+
+// What the file says of itself, as xesam names it: the lists are lists of one name, as the file
+// gives it.
+void insertTexts(QVariantMap& map, const media::FileTexts& texts) {
+    const auto list = [&map](const char* key, const QString& value) {
+        if (!value.isEmpty()) {
+            map.insert(QLatin1String(key), QStringList{value});
+        }
+    };
+    list("xesam:artist", texts.artist);
+    list("xesam:composer", texts.composer);
+    list("xesam:lyricist", texts.lyricist);
+    list("xesam:comment", texts.copyright);
+    if (!texts.lyrics.empty()) {
+        map.insert(QStringLiteral("xesam:asText"), texts.lyrics.asText(kMaxWordsChars));
+    }
+}
+
 }  // namespace
 
 MprisPlayer::MprisPlayer(MprisService& service)
@@ -86,9 +107,15 @@ QVariantMap MprisPlayer::metadata() const {
         const std::optional<Track>& track = service_.transport().track();
         QVariantMap map{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track))}};
         if (track) {
+            const bool titled = track->texts && !track->texts->title.isEmpty();
             map.insert(QStringLiteral("mpris:length"), microsOf(track->lengthMs));
-            map.insert(QStringLiteral("xesam:title"), track->displayName);
+            // The file's own title where it has one; the window keeps showing its display name.
+            map.insert(QStringLiteral("xesam:title"),
+                       titled ? track->texts->title : track->displayName);
             map.insert(QStringLiteral("xesam:url"), platform::fileUrl(track->path));
+            if (track->texts) {
+                insertTexts(map, *track->texts);
+            }
         }
         return map;
     });

@@ -18,7 +18,13 @@ MprisService::MprisService(Transport& transport, QDBusConnection bus)
 
 MprisService::~MprisService() {
     if (!serviceName_.isEmpty()) {
-        bus_.unregisterService(serviceName_);
+        // Sent, not awaited: the end of the program waits for no bus. A bus that does not answer
+        // still lets go of the name when the connection closes with the program.
+        QDBusMessage release = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release << serviceName_;
+        bus_.send(release);
         bus_.unregisterObject(QString::fromLatin1(kObjectPath));
     }
 }

@@ -152,6 +152,34 @@ bool createFlushed(int folderFd, const QByteArray& folder, const QByteArray& tem
     return true;
 }
 
+enum class Found {
+    Missing,      // nothing there yet: the write makes it
+    Replaceable,  // a regular file the write may replace
+    Refused,
+};
+
+// What stands at target (the end of a chain of links when linked), st filled when it is there.
+Found lookAt(const QByteArray& target, bool linked, struct stat& st) {
+    if (::stat(target.constData(), &st) != 0) {
+        // A link that leads nowhere names no settings file of the user's: nothing is made there.
+        return errno == ENOENT && !linked ? Found::Missing : Found::Refused;
+    }
+    if (!S_ISREG(st.st_mode) || (linked && st.st_uid != ::geteuid())) {
+        return Found::Refused;
+    }
+    // A file made read-only stays as it is, although its folder would allow the rename. Its bits
+    // decide, not access() alone, which lets root write anything.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        return Found::Refused;
+    }
+    return Found::Replaceable;
+}
+
+bool fitsAsLinked(const FileContent& content, const LinkedTargetFits& fits) {
+    return content.status == FileContent::Status::Read && (!fits || fits(content.data));
+}
+
 }  // namespace
 
 FileContent readRegularFile(const QByteArray& path) {
@@ -195,34 +223,37 @@ FileContent readRegularFile(const QByteArray& path) {
 }
 
 bool updateFileAtomically(const QByteArray& path,
-                          const std::function<QByteArray(const QByteArray&)>& update) {
+                          const std::function<QByteArray(const QByteArray&)>& update,
+                          const LinkedTargetFits& linkedTargetFits) {
     const std::optional<QByteArray> target = followLinks(path);
     if (!target) {
         return false;
     }
+    const bool linked = *target != path;
     const QByteArray folder = folderOf(*target);
     const QByteArray name = nameOf(*target);
-    // No lock file beside a device, FIFO or folder (/dev/zero would get /dev/.zero.lock).
+    // Looked at before the lock file is made: nothing is left beside what is refused (/dev/zero
+    // would get /dev/.zero.lock).
     struct stat st {};
-    if (::stat(target->constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (lookAt(*target, linked, st) == Found::Refused ||
+        (linked && !fitsAsLinked(readRegularFile(*target), linkedTargetFits))) {
         return false;
     }
     const FileDescriptor lock = lockBeside(*target);
     if (!lock.valid()) {
         return false;
     }
-    // Read under the lock: what another copy wrote a moment ago is kept.
+    // Read under the lock: what another copy wrote a moment ago is kept. Looked at again, as it
+    // may have been replaced while the lock was awaited.
     const FileContent current = readRegularFile(*target);
-    if (current.status == FileContent::Status::Unusable) {
+    const Found found = lookAt(*target, linked, st);
+    if (current.status == FileContent::Status::Unusable || found == Found::Refused ||
+        (linked && !fitsAsLinked(current, linkedTargetFits))) {
         return false;  // replacing it would lose what could not be read, or a device
     }
-    // A file the user made read-only stays as it is, although its folder would allow the rename.
-    const bool exists = ::stat(target->constData(), &st) == 0;
-    if (exists && ::faccessat(AT_FDCWD, target->constData(), W_OK, AT_EACCESS) != 0) {
-        return false;
-    }
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+    const mode_t mode =
+        found == Found::Replaceable ? (st.st_mode & 07777) : (0666 & ~currentUmask());
     const QByteArray data = update(current.data);
 
     const FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

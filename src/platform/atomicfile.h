@@ -26,15 +26,24 @@ struct FileContent {
 // never opened, so a read neither waits nor runs on without end.
 FileContent readRegularFile(const QByteArray& path);
 
+// Whether a file that a link in the settings file's place leads to may be replaced, given its
+// content: a link may point anywhere, and only a file of the kind the caller writes is its to
+// replace.
+using LinkedTargetFits = std::function<bool(const QByteArray& content)>;
+
 // One read-modify-write of a file that several running copies share. Links are followed to the
-// file they name, which is replaced (the links stay links). While update runs and the new content
-// is written, an advisory lock on a hidden file beside it (".<name>.lock") keeps other writers
-// waiting, so that no copy writes over what another has just written; a lock held longer than
-// about a second fails the write. update gets the current
-// content ("" for a missing file). The new file appears whole by one rename; a write killed
-// part-way leaves neither a damaged file nor a stray copy. False, with the file untouched, when
-// it is not a regular file, cannot be read or cannot be replaced.
+// file they name, which is replaced (the links stay links), but only when that is a regular file
+// of the running user's own whose content linkedTargetFits (none: any content); any other target,
+// a missing one included, is refused. While update runs and the new content is written, an
+// advisory lock on a hidden file beside it (".<name>.lock") keeps other writers waiting, so that
+// no copy writes over what another has just written; a lock held longer than about a second
+// fails the write. update gets the current content ("" for a missing file). The new file appears
+// whole by one rename; a write killed part-way leaves neither a damaged file nor a stray copy.
+// False, with the file untouched and no lock file made beside it, when it is not a regular file,
+// has no write permission bit (whoever runs the program, root too), cannot be read or cannot be
+// replaced.
 [[nodiscard]] bool updateFileAtomically(const QByteArray& path,
-                                        const std::function<QByteArray(const QByteArray&)>& update);
+                                        const std::function<QByteArray(const QByteArray&)>& update,
+                                        const LinkedTargetFits& linkedTargetFits = {});
 
 }  // namespace tunelet::platform

@@ -14,7 +14,8 @@ namespace tunelet::platform {
 QString fileUrl(const QByteArray& path);
 
 // The file a URL from outside names: only an absolute file: URL on this machine (host "" or
-// "localhost"), with no query or fragment and no NUL; its path's bytes as they were encoded.
+// "localhost"), with no query or fragment and no NUL, no longer than a path can be; its path's
+// bytes as they were encoded.
 std::optional<QByteArray> pathOfFileUrl(const QString& url);
 
 // The path of a URL as the bytes it encodes, taken from the encoded form: decoding it to text

@@ -126,6 +126,34 @@ QByteArray endOfLastLine(const QByteArray& text, const QByteArray& eol) {
     return text.endsWith('\r') ? QByteArray("\n") : eol;
 }
 
+// Whether text is empty or an INI file: its first line that says anything opens a section, and
+// every line is blank, a comment, a section's name or a key's. What a link in the settings
+// file's place leads to is replaced only then: a password list or a script stays as it is.
+bool readsAsIni(const QByteArray& text) {
+    if (text.contains('\0')) {
+        return false;
+    }
+    bool inSection = false;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        const QByteArrayView view =
+            trimmed(QByteArrayView(text.constData() + line.begin, line.end - line.begin));
+        pos = line.next;
+        if (view.isEmpty() || view.front() == ';' || view.front() == '#') {
+            continue;
+        }
+        if (view.front() == '[' && view.back() == ']') {
+            inSection = true;
+            continue;
+        }
+        const std::optional<KeyLine> entry = keyLine(view);
+        if (!inSection || !entry || entry->name.isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const QByteArray& IniFile::content() {
@@ -151,7 +179,7 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
         return;
     }
     QByteArray written;
-    const bool ok = updateFileAtomically(path_, [&](QByteArray text) {
+    const auto withEntry = [&](QByteArray text) {
         const QByteArray eol = lineEnding(text);
         const QByteArray entry = key + '=' + value;
         const Place place = locate(text, section, key);
@@ -167,7 +195,8 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key,
         }
         written = text;
         return text;
-    });
+    };
+    const bool ok = updateFileAtomically(path_, withEntry, readsAsIni);
     if (!ok) {
         throw Error(
             QCoreApplication::translate("tunelet::platform::IniFile", "Unable to write to %1")

@@ -9,7 +9,8 @@ namespace tunelet::platform {
 // One use of an INI file: created for a path, used for a few reads or writes, then dropped.
 // Section and key names match without regard to letter case and blanks around names and values
 // are ignored; the first of duplicate keys counts. A write replaces the file atomically and
-// keeps every other line byte for byte; a settings file that is a link stays one. Only a regular
+// keeps every other line byte for byte; a settings file that is a link stays one, and only a
+// regular file of the user's own that is empty or an INI file is written through it. Only a regular
 // file of at most 1 MiB is read: anything else in its place reads as missing and refuses writes.
 class IniFile {
   public:

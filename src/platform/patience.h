@@ -13,6 +13,10 @@
 
 namespace tunelet::platform {
 
+// How long a file or folder may take to answer before it counts as not answering: the first
+// reads of a track, a read in the middle of one, a folder Find lists.
+inline constexpr std::chrono::milliseconds kAnswerPatience{1000};
+
 // Waits a bounded time for work that may never end (a file system that stops answering, a lock
 // another process holds), which runs on a thread of its own. Past the patience the caller goes on
 // without it: the thread finishes alone and destroys what the work produced (closing the file it

@@ -1,49 +1,11 @@
 #include "platform/text.h"
 
-#include <QStringDecoder>
+#include "platform/textencoding.h"
 
 #include <algorithm>
 #include <optional>
 
-#include <iconv.h>
-
 namespace tunelet::platform {
-
-namespace {
-
-// Shift-JIS through the C library's converter, which carries CP932 on every glibc system.
-std::optional<QString> fromCp932(const QByteArray& bytes) {
-    iconv_t cd = ::iconv_open("UTF-8", "CP932");
-    // iconv_open's failure value is (iconv_t)-1: there is no other way to compare with it.
-    if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-        return std::nullopt;
-    }
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = static_cast<size_t>(in.size());
-    char* outPtr = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    const size_t rc = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    ::iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || inLeft != 0) {
-        return std::nullopt;
-    }
-    out.truncate(out.size() - static_cast<qsizetype>(outLeft));
-    return QString::fromUtf8(out);
-}
-
-// The text when bytes are valid UTF-8, decoded once.
-std::optional<QString> fromStrictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-}  // namespace
 
 bool isUtf8(const QByteArray& bytes) {
     // Checked without decoding: a Find asks this of every file it lists.
@@ -57,10 +19,10 @@ QString decodeName(const QByteArray& bytes) {
         })) {
         return QString::fromLatin1(bytes);
     }
-    if (auto text = fromStrictUtf8(bytes)) {
+    if (auto text = decodeStrictly(bytes, TextEncoding::Utf8)) {
         return *text;
     }
-    if (auto text = fromCp932(bytes)) {
+    if (auto text = decodeStrictly(bytes, TextEncoding::ShiftJis)) {
         return *text;
     }
     return QString::fromUtf8(bytes);  // invalid sequences become U+FFFD

@@ -144,9 +144,14 @@ void DirListing::add(int fd, const dirent64& d, const FileStatus* parent, const 
         entry.known |= typeAttributes(d.d_type);
     }
     examine();
+    // What cannot be looked at while the folder is read is not looked at later either: the
+    // caller asks from a thread that must not wait for the disk. It keeps the bits the entry type
+    // gave, as a look by path that found nothing would.
     if ((entry.known & faDirectory) != 0 && plan.walk != nullptr && selects(entry, *plan.walk)) {
         OpenedFolder sub = openSubfolder(fd, d.d_name, self_);
-        if (sub.found) {
+        if (!sub.found) {
+            entry.full = entry.known;
+        } else {
             setStatus(entry, sub.status);
             if (entry.full == faDirectory && sub.fd.valid()) {
                 // Within the budget even while the folder is read: one of thousands of subfolders
@@ -161,6 +166,8 @@ void DirListing::add(int fd, const dirent64& d, const FileStatus* parent, const 
     } else if (looked || entry.examined) {
         if (looked || statusAt(fd, d.d_name, status)) {
             setStatus(entry, status);
+        } else {
+            entry.full = entry.known;
         }
     }
     entries_.push_back(entry);

@@ -27,8 +27,8 @@ struct FoundFile {
 class FileScan {
   public:
     // How the folders are read: once for the walk and all the passes, helper threads reading
-    // ahead (what Find does); or again for each pass, by the caller alone (a benchmark's
-    // comparison).
+    // ahead (what Find does); or again for each pass, a folder at a time as the caller asks, with
+    // no reading ahead (a benchmark's comparison).
     enum class Reading { cached, eachPass };
 
     // When a pass hands over what it found: once batchSize files wait, once everyMs has passed
@@ -53,6 +53,9 @@ class FileScan {
 
     // Runs pass `index` (into the patterns) over the walked folders.
     void pass(std::size_t index, const HandOver& handOver, const Take& take);
+
+    // The folders left out of the scan because they did not answer (see DirectoryCache).
+    [[nodiscard]] std::vector<QByteArray> unanswered() const { return cache_.unanswered(); }
 
   private:
     std::vector<QByteArray> endings_;  // "/" and a pass's pattern

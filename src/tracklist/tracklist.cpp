@@ -1,18 +1,22 @@
 #include "tracklist/tracklist.h"
 
 #include "platform/text.h"
+#include "tracklist/trackitems.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 
-#include <memory>
 #include <utility>
 
 namespace tunelet {
 
 TrackList::TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry)
-    : cboFileName_(cboFileName), beforeFirstEntry_(std::move(beforeFirstEntry)) {}
+    : cboFileName_(cboFileName),
+      items_(new TrackItems(cboFileName)),
+      beforeFirstEntry_(std::move(beforeFirstEntry)) {
+    const QSignalBlocker blocker(cboFileName_);
+    cboFileName_->setModel(items_);
+}
 
 void TrackList::takeFirstEntry() {
     if (beforeFirstEntry_) {
@@ -21,15 +25,7 @@ void TrackList::takeFirstEntry() {
 }
 
 void TrackList::Append(const Entry& entry) {
-    takeFirstEntry();
-    entries_.append(entry);
-    const QSignalBlocker blocker(cboFileName_);
-    const int selected = cboFileName_->currentIndex();
-    cboFileName_->addItem(platform::decodeName(entry.displayName));
-    // Adding to an empty box selects the new item by itself; the selection is the callers' to make.
-    if (cboFileName_->currentIndex() != selected) {
-        cboFileName_->setCurrentIndex(selected);
-    }
+    Append(std::span(&entry, 1));
 }
 
 void TrackList::Append(std::span<const Entry> entries) {
@@ -37,33 +33,21 @@ void TrackList::Append(std::span<const Entry> entries) {
         return;
     }
     takeFirstEntry();
-    auto* model = qobject_cast<QStandardItemModel*>(cboFileName_->model());
-    const auto room = static_cast<std::size_t>(cboFileName_->maxCount() - cboFileName_->count());
-    if (model == nullptr || cboFileName_->rootModelIndex().isValid() || entries.size() > room) {
-        for (const Entry& entry : entries) {
-            Append(entry);
-        }
-        return;
-    }
-    // Holding the same data as the box's own insertItem gives: the shown text.
-    QList<QStandardItem*> rows;
-    rows.reserve(static_cast<qsizetype>(entries.size()));
-    for (const Entry& entry : entries) {
-        auto row = std::make_unique<QStandardItem>();
-        row->setData(platform::decodeName(entry.displayName), Qt::DisplayRole);
-        rows.append(row.release());
-    }
-    entries_.append(QList<Entry>(entries.begin(), entries.end()));
     const QSignalBlocker blocker(cboFileName_);
     const int selected = cboFileName_->currentIndex();
-    model->invisibleRootItem()->appendRows(rows);
+    items_->append(entries);
+    // Adding to an empty box selects the new item by itself; the selection is the callers' to make.
     if (cboFileName_->currentIndex() != selected) {
         cboFileName_->setCurrentIndex(selected);
     }
 }
 
+const TrackList::Entry& TrackList::Read(int i) const {
+    return items_->at(i);
+}
+
 QByteArray TrackList::FullPath(int i) const {
-    const Entry& entry = entries_.at(i);
+    const Entry& entry = Read(i);
     return entry.directory + '/' + entry.fileName;
 }
 
@@ -72,26 +56,17 @@ QString TrackList::topDirectory() const {
 }
 
 void TrackList::ReplaceNames(int i, const QByteArray& displayName, const QByteArray& fileName) {
-    cboFileName_->setItemText(i, platform::decodeName(displayName));
-    Entry& entry = entries_[i];
-    entry.displayName = displayName;
-    entry.fileName = fileName;
+    items_->replaceNames(i, displayName, fileName);
 }
 
 void TrackList::Remove(int i) {
-    {
-        const QSignalBlocker blocker(cboFileName_);
-        cboFileName_->removeItem(i);
-    }
-    entries_.removeAt(i);
+    const QSignalBlocker blocker(cboFileName_);
+    items_->remove(i);
 }
 
 void TrackList::Empty() {
-    {
-        const QSignalBlocker blocker(cboFileName_);
-        cboFileName_->clear();
-    }
-    entries_.clear();
+    const QSignalBlocker blocker(cboFileName_);
+    items_->clear();
 }
 
 void TrackList::Select(int i) {
@@ -101,6 +76,10 @@ void TrackList::Select(int i) {
 
 int TrackList::Selected() const {
     return cboFileName_->currentIndex();
+}
+
+int TrackList::count() const {
+    return items_->rowCount();
 }
 
 }  // namespace tunelet

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/fileidentity.h"
+#include "tracklist/trackentry.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -13,27 +12,25 @@ class QComboBox;
 
 namespace tunelet {
 
-// The list of playable files: one record per track, shown as the drop-down's items (the display
-// names, decoded). Names and folders are bytes. Callers keep indexes within 0..count()-1.
+class TrackItems;
+
+// The list of playable files: one record per track, which the drop-down shows as its items (the
+// display names, decoded). Names and folders are bytes. Callers keep indexes within
+// 0..count()-1.
 class TrackList {
   public:
-    struct Entry {
-        QByteArray displayName;
-        QByteArray fileName;
-        QByteArray directory;
-        // The file the name stood for when it was listed, checked before a delete or rename.
-        platform::FileIdentity identity;
-    };
+    using Entry = TrackEntry;
 
-    // beforeFirstEntry runs once, as the first entry is added: what only a list with entries
-    // needs (the drop-down's own list) need not be built before.
+    // The records become the drop-down's model. beforeFirstEntry runs once, as the first entry
+    // is added: what only a list with entries needs (the drop-down's own list) need not be built
+    // before.
     explicit TrackList(QComboBox* cboFileName, std::function<void()> beforeFirstEntry = {});
 
     void Append(const Entry& entry);
     // The same for each entry in turn, the drop-down taking them in one insertion: a Find lists
     // tens of thousands of files, and each insertion costs the box's signals and layout.
     void Append(std::span<const Entry> entries);
-    [[nodiscard]] const Entry& Read(int i) const { return entries_.at(i); }
+    [[nodiscard]] const Entry& Read(int i) const;
     [[nodiscard]] QByteArray FullPath(int i) const;
     // The folder of entry 0, decoded as the user reads it; empty when the list is.
     [[nodiscard]] QString topDirectory() const;
@@ -43,7 +40,7 @@ class TrackList {
     void Select(int i);
     [[nodiscard]] int Selected() const;
 
-    [[nodiscard]] int count() const { return static_cast<int>(entries_.size()); }
+    [[nodiscard]] int count() const;
     [[nodiscard]] bool contains(int i) const { return i >= 0 && i < count(); }
 
   private:
@@ -51,8 +48,8 @@ class TrackList {
     void takeFirstEntry();
 
     QComboBox* cboFileName_;
+    TrackItems* items_;  // owned by the drop-down
     std::function<void()> beforeFirstEntry_;
-    QList<Entry> entries_;  // in step with the drop-down's items
 };
 
 }  // namespace tunelet

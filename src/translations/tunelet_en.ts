@@ -43,6 +43,42 @@ Options:
     </message>
 </context>
 <context>
+    <name>tunelet::FileHandOver</name>
+    <message>
+        <source>実行中の Tunelet が応答しません。次のファイルは開かれませんでした:
+%1</source>
+        <translation>The Tunelet already running does not answer. These files were not opened:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>tunelet::LyricsWindow</name>
+    <message>
+        <source>Tunelet &lt;歌詞&gt;</source>
+        <translation>Tunelet &lt;LYRICS&gt;</translation>
+    </message>
+    <message>
+        <source>曲名</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>歌詞</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>次の行</source>
+        <translation>Next line</translation>
+    </message>
+    <message>
+        <source>再生している曲はありません</source>
+        <translation>Nothing is playing</translation>
+    </message>
+    <message>
+        <source>この曲には歌詞がありません</source>
+        <translation>This song has no lyrics</translation>
+    </message>
+</context>
+<context>
     <name>tunelet::TfrmAbout</name>
     <message>
         <source>ご意見･ご感想をこちらまでお願いします</source>
@@ -287,6 +323,20 @@ Songs play with it from the next one on.</translation>
     <message>
         <source>音源の変更</source>
         <translation>Change SoundFont</translation>
+    </message>
+    <message>
+        <source>ほか %1 個のフォルダー</source>
+        <translation>and %1 more folders</translation>
+    </message>
+    <message>
+        <source>次のフォルダーは応答しなかったため、検索されませんでした:
+%1</source>
+        <translation>These folders did not answer and were not searched:
+%1</translation>
+    </message>
+    <message>
+        <source>歌詞 (&amp;L)</source>
+        <translation>&amp;Lyrics</translation>
     </message>
     <message>
         <source>%1 が見つかりません。</source>

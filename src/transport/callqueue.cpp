@@ -20,6 +20,8 @@ CallQueue::CallQueue(Transport& transport, QObject* parent)
 }
 
 bool CallQueue::add(std::function<void()> call, std::size_t bytes) {
+    // What waits is held in full: the call itself counts, not only the data it names.
+    bytes += sizeof(Call);
     if (calls_.size() >= kMaxWaiting || bytes > kMaxWaitingBytes - bytes_) {
         if (!std::exchange(refusing_, true)) {
             std::fprintf(stderr, "tunelet: too many calls from the session bus; refused\n");

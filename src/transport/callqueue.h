@@ -17,7 +17,8 @@ class Transport;
 // after another, each from the event loop while no command of the window runs (as the transport
 // knows) and no box or menu is open: never inside a box's own event loop, where a call that opens a
 // box of its own would stack boxes without end, nor in the middle of a command waiting for its
-// user. Meanwhile they wait; a flood past kMaxWaiting is refused, told once on standard error.
+// user. Meanwhile they wait; a flood past kMaxWaiting calls or kMaxWaitingBytes is refused, told
+// once on standard error.
 class CallQueue : public QObject {
     Q_OBJECT
   public:
@@ -26,9 +27,9 @@ class CallQueue : public QObject {
 
     explicit CallQueue(Transport& transport, QObject* parent = nullptr);
 
-    // Queues call, which holds about bytes of data; it runs later, never inside this function, so
-    // that the caller on the bus has its answer first. False when the queue is full: the call is
-    // dropped.
+    // Queues call, which holds about bytes of data besides itself; it runs later, never inside
+    // this function, so that the caller on the bus has its answer first. False when the queue is
+    // full, by number or by bytes: the call is dropped.
     [[nodiscard]] bool add(std::function<void()> call, std::size_t bytes = 0);
 
     [[nodiscard]] std::size_t waiting() const { return calls_.size(); }

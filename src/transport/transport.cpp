@@ -140,7 +140,8 @@ bool Transport::setPosition(int start, microseconds position) {
 bool Transport::openFiles(const QList<QByteArray>& paths, Raise raise) {
     std::size_t bytes = 0;
     for (const QByteArray& path : paths) {
-        bytes += static_cast<std::size_t>(path.size());
+        // Each name is held as an array of its own, and listed as a track later.
+        bytes += sizeof(QByteArray) + static_cast<std::size_t>(path.size());
     }
     return later(
         [this, paths, raise] {

@@ -3,9 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tunelet {
+
+namespace media {
+struct FileTexts;
+}
 
 // What the player holds: the track playing, or the one last started.
 struct Track {
@@ -13,6 +18,8 @@ struct Track {
     QByteArray path;  // the file's bytes, as the file system names it
     int lengthMs = 0;
     int start = 0;  // counts the starts of the run, so a restart is a track of its own
+    // What the file says of itself (its title, artist, words...), read when it was opened.
+    std::shared_ptr<const media::FileTexts> texts;
     bool operator==(const Track&) const = default;
 };
 

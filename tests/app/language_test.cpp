@@ -5,6 +5,7 @@
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
+#include "windows/lyrics/lyricline.h"
 #include "windows/volume/volumewindow.h"
 
 #include <QAbstractButton>
@@ -59,8 +60,9 @@ TEST(Language, JapaneseUnderJapaneseAndCEnglishUnderAnyOther) {
 // Every text a window shows: captions, hints, menu items, what screen readers are told.
 QStringList shownTexts(testing::Windows& w) {
     QStringList texts;
-    for (QWidget* window : {static_cast<QWidget*>(&w.main()), static_cast<QWidget*>(&w.setup()),
-                            static_cast<QWidget*>(&w.about())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(&w.main()), static_cast<QWidget*>(&w.setup()),
+          static_cast<QWidget*>(&w.about()), static_cast<QWidget*>(&w.lyrics())}) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
         widgets.prepend(window);
         for (QWidget* widget : widgets) {
@@ -131,6 +133,12 @@ const Shown kShown[] = {
      "全曲ﾘﾋﾟｰﾄ再生 (&A)", "Repeat &all songs"},
     {"menu: volume", [](testing::Windows& w) { return w.ui().cmdVolume->text(); },
      "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)", "&Volume control"},
+    {"menu: lyrics", [](testing::Windows& w) { return w.ui().cmdLyrics->text(); }, "歌詞 (&L)",
+     "&Lyrics"},
+    {"lyrics: caption", [](testing::Windows& w) { return w.lyrics().windowTitle(); },
+     "Tunelet <歌詞>", "Tunelet <LYRICS>"},
+    {"lyrics: nothing plays", [](testing::Windows& w) { return w.lyrics().lblLine->text(); },
+     "再生している曲はありません", "Nothing is playing"},
     {"open dialog's filter", [](testing::Windows& w) { return Seam::openDialog(w.main()).Filter; },
      "MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav",
      "MIDI files (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV files (*.wav)|*.wav"},
@@ -160,6 +168,7 @@ TEST_P(WindowTexts, EveryWindowSpeaksTheLocalesLanguage) {
     w.show();
     w.setup().show();
     w.about().show();
+    w.lyrics().show();
     for (const Shown& s : kShown) {
         EXPECT_EQ(s.text(w), QString::fromUtf8(english ? s.english : s.japanese)) << s.what;
     }
@@ -191,6 +200,7 @@ TEST_P(WindowTexts, EveryWindowSpeaksTheLocalesLanguage) {
             EXPECT_TRUE(hasJapanese(text)) << text.toStdString();
         }
     }
+    w.lyrics().close();
     w.about().close();
     w.setup().close();
 }

@@ -19,6 +19,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
@@ -42,30 +43,42 @@ constexpr int kFloodCalls = 3000;
 // --- The program side ------------------------------------------------------------------------
 
 // Lists and plays TUNELET_TEST_TRACK, then asks to delete it; prints "asking" once the question
-// shows, and at the end the most message boxes ever open at once.
+// shows, and at the end the most message boxes ever open at once and the longest the window's
+// event loop was held while the question was open.
 int runProgram(const char* program) {
     const QByteArray track = qgetenv("TUNELET_TEST_TRACK");
     int mostBoxes = 0;
+    qint64 longestHeldMs = 0;
     char* argv[] = {const_cast<char*>(program), nullptr};
     int argc = 1;
-    const int status = runApplication(argc, argv, [&track, &mostBoxes](TfrmMain& frmMain) {
-        frmMain.openFiles({track}, TfrmMain::FirstPlays::Always);
-        QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.run(&TfrmMain::cmdDeleteClick); });
-        auto* watch = new QTimer(&frmMain);
-        QObject::connect(watch, &QTimer::timeout, [&mostBoxes, told = false]() mutable {
-            int open = 0;
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                open += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
-            }
-            mostBoxes = std::max(mostBoxes, open);
-            if (open > 0 && !std::exchange(told, true)) {
-                std::printf("asking\n");
-                std::fflush(stdout);
-            }
+    const int status =
+        runApplication(argc, argv, [&track, &mostBoxes, &longestHeldMs](TfrmMain& frmMain) {
+            frmMain.openFiles({track}, TfrmMain::FirstPlays::Always);
+            QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.run(&TfrmMain::cmdDeleteClick); });
+            auto* watch = new QTimer(&frmMain);
+            QObject::connect(
+                watch, &QTimer::timeout,
+                [&mostBoxes, &longestHeldMs, since = QElapsedTimer()]() mutable {
+                    int open = 0;
+                    for (QWidget* w : QApplication::topLevelWidgets()) {
+                        open += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
+                    }
+                    mostBoxes = std::max(mostBoxes, open);
+                    if (open == 0) {
+                        return;
+                    }
+                    if (!since.isValid()) {
+                        since.start();
+                        std::printf("asking\n");
+                        std::fflush(stdout);
+                        return;
+                    }
+                    longestHeldMs = std::max(longestHeldMs, since.restart());
+                });
+            watch->start(5);
         });
-        watch->start(5);
-    });
-    std::printf("most-boxes %d\n", mostBoxes);
+    std::printf("most-boxes %d\nlongest-held-ms %lld\n", mostBoxes,
+                static_cast<long long>(longestHeldMs));
     std::fflush(stdout);
     return status;
 }
@@ -115,6 +128,11 @@ class Outside : public ::testing::Test {
                                  QFile::encodeName(dir.filePath(QStringLiteral("setup.ini")))))
             << err.toStdString();
         EXPECT_TRUE(out.contains("most-boxes 1\n")) << out.toStdString();
+    }
+    // What the program printed at its end.
+    qint64 longestHeldMs() const {
+        const qsizetype at = out.indexOf("longest-held-ms ");
+        return at < 0 ? -1 : out.mid(at + 16).split('\n').value(0).toLongLong();
     }
     static bool owned(const QDBusConnection& bus, const char* name) {
         return bus.interface()->isServiceRegistered(QString::fromLatin1(name)).value();
@@ -191,6 +209,103 @@ TEST_F(Outside, AFloodOfHandedOverFilesWhileABoxIsOpenWaitsInABoundedQueue) {
 
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
     expectEndedWithoutDeleting();
+}
+
+// A bus that no longer answers (its daemon frozen) holds up no end: nothing on the way out waits
+// for it.
+TEST_F(Outside, ALogoutEndsTheProgramWhenTheBusDoesNotAnswer) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("frozen"));
+    start(bus.address());
+    ASSERT_TRUE(eventually([&] { return owned(test, mpris::MprisService::kServiceName); }));
+    const auto daemon = static_cast<pid_t>(bus.processId());
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    expectEndedWithoutDeleting();
+    EXPECT_LE(sinceSignal.elapsed(), 1000);
+    ASSERT_EQ(::kill(daemon, SIGCONT), 0);
+}
+
+TEST_F(Outside, LargeHandOversBehindABoxAreHeldWithinTheQueuesBudget) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("large"));
+    start(bus.address());
+    ASSERT_TRUE(eventually([&] { return owned(test, kAppId); }));
+    qDBusRegisterMetaType<QList<QByteArray>>();
+
+    // Each call some 10 MB of paths as long as a path may be, twenty in a row.
+    constexpr int kCalls = 20;
+    QList<QByteArray> paths;
+    for (int i = 0; i < 2500; ++i) {
+        paths.append("/nonexistent/" + QByteArray::number(i) + '/' + QByteArray(4000, 'x'));
+    }
+    QList<QDBusPendingCall> calls;
+    for (int i = 0; i < kCalls; ++i) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kAppId), QString::fromLatin1(kAppObjectPath),
+            QString::fromLatin1(kAppId), QStringLiteral("Open"));
+        call << QVariant::fromValue(paths);
+        calls.append(test.asyncCall(call, kPatienceMs));
+    }
+    int taken = 0;
+    for (QDBusPendingCall& call : calls) {
+        call.waitForFinished();
+        if (call.reply().type() == QDBusMessage::ReplyMessage) {
+            ++taken;
+        } else {
+            EXPECT_EQ(call.reply().errorName(),
+                      QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+        }
+    }
+    // What waits behind the box stays within the queue's 16 MiB: one such call.
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(process.state(), QProcess::Running);
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    expectEndedWithoutDeleting();
+    EXPECT_LT(longestHeldMs(), 250) << out.toStdString();
+}
+
+TEST_F(Outside, OneHugeCallLeavesTheBusWorkingAndTheEndQuick) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("huge"));
+    start(bus.address());
+    ASSERT_TRUE(eventually([&] { return owned(test, mpris::MprisService::kServiceName); }));
+
+    // A URI no path can be, as long as a message may nearly be.
+    QDBusMessage huge = QDBusMessage::createMethodCall(
+        QString::fromLatin1(mpris::MprisService::kServiceName),
+        QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+        QStringLiteral("OpenUri"));
+    huge << QStringLiteral("file:///") + QString(64 * 1024 * 1024, QLatin1Char('a'));
+    QDBusPendingCall hugeCall = test.asyncCall(huge, kPatienceMs);
+    hugeCall.waitForFinished();
+    EXPECT_EQ(hugeCall.reply().type(), QDBusMessage::ReplyMessage)
+        << hugeCall.reply().errorMessage().toStdString();
+
+    // The bus goes on: a property is read.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(mpris::MprisService::kServiceName),
+        QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
+    const QDBusMessage identity = test.call(get, QDBus::Block, 5000);
+    ASSERT_EQ(identity.type(), QDBusMessage::ReplyMessage) << identity.errorMessage().toStdString();
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    expectEndedWithoutDeleting();
+    EXPECT_LE(sinceSignal.elapsed(), 1000);
+    // A bound on what a user would notice, far above what a call needs; the URI is not parsed.
+    EXPECT_LT(longestHeldMs(), 250) << out.toStdString();
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ class ProgramCopy : public ::testing::Test {
 
     // Started in folder with the given arguments; its audio goes to <name>.raw.
     // extra replaces or adds variables of the program's environment.
-    std::unique_ptr<QProcess> start(const QString& name, const QStringList& arguments,
-                                    const QByteArray& busAddress,
-                                    const QString& folder = QStringLiteral("music"),
-                                    const QProcessEnvironment& extra = {}) {
+    std::unique_ptr<QProcess> start(
+        const QString& name, const QStringList& arguments, const QByteArray& busAddress,
+        const QString& folder = QStringLiteral("music"), const QProcessEnvironment& extra = {},
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env =
             testing::programEnvironment(dir.filePath(QStringLiteral("home")), busAddress);
@@ -88,7 +88,7 @@ class ProgramCopy : public ::testing::Test {
         env.insert(extra);
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(dir.filePath(folder));
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start(program(), arguments);
         EXPECT_TRUE(process->waitForStarted(kPatienceMs));
         return process;
@@ -435,6 +435,64 @@ TEST_F(ProgramCopy, PlayerctlPausesAndPlaysOnSetsTheVolumeAndTheRepeat) {
     }
     EXPECT_EQ(ask(status), QStringLiteral("Playing"));
     endWith(*process, SIGTERM);
+}
+
+// A running copy that holds the name but answers nothing (stopped, as a debugger or a frozen
+// desktop leaves it): the second start does not take the silence for a hand-over.
+TEST_F(ProgramCopy, ASecondStartSaysSoWhenTheRunningCopyDoesNotAnswer) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("stopped"));
+    const auto first = start(QStringLiteral("first"), {}, bus.address(), QStringLiteral("home"));
+    ASSERT_TRUE(eventually([&] {
+        return test.interface()
+            ->isServiceRegistered(QStringLiteral("io.github.tunelet.Tunelet"))
+            .value();
+    }));
+    const auto pid = static_cast<pid_t>(first->processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+
+    const auto second = start(QStringLiteral("second"), {QStringLiteral("tone.wav")}, bus.address(),
+                              QStringLiteral("music"), {}, QProcess::SeparateChannels);
+    ASSERT_TRUE(second->waitForFinished(kPatienceMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+    const QByteArray err = second->readAllStandardError();
+    EXPECT_TRUE(err.contains(QFile::encodeName(dir.filePath(QStringLiteral("music/tone.wav")))))
+        << err.toStdString();
+    EXPECT_FALSE(QFile::exists(audioOf(QStringLiteral("second"))));
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    endWith(*first, SIGTERM);
+}
+
+// The running copy ends while a second start waits for its answer: nobody holds the name any
+// more, and the second start plays its file in a window of its own.
+TEST_F(ProgramCopy, ASecondStartWhoseRunningCopyVanishesOpensItsOwnWindow) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection test =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("vanished"));
+    const QString service = QStringLiteral("io.github.tunelet.Tunelet");
+    const auto first = start(QStringLiteral("first"), {}, bus.address(), QStringLiteral("home"));
+    ASSERT_TRUE(eventually([&] { return test.interface()->isServiceRegistered(service).value(); }));
+    ASSERT_EQ(::kill(static_cast<pid_t>(first->processId()), SIGSTOP), 0);
+
+    const auto second =
+        start(QStringLiteral("second"), {QStringLiteral("tone.wav")}, bus.address());
+    // Long enough for the second start to be waiting for its answer, most likely; had it not
+    // asked yet, it finds nobody holding the name, to the same end.
+    QThread::msleep(1000);
+    ASSERT_EQ(::kill(static_cast<pid_t>(first->processId()), SIGKILL), 0);
+    ASSERT_TRUE(first->waitForFinished(kPatienceMs));
+
+    EXPECT_TRUE(eventually([&] { return holdsSound(audioOf(QStringLiteral("second"))); }))
+        << "the second start plays its file itself";
+    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_TRUE(eventually([&] { return test.interface()->isServiceRegistered(service).value(); }))
+        << "and serves the next starts";
+    endWith(*second, SIGTERM);
 }
 
 }  // namespace

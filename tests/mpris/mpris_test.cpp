@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -233,6 +235,85 @@ TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
     EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
     std::remove((folder + '/' + sjisName).constData());  // a name QTemporaryDir cannot remove
 }
+
+struct FileMetadata {
+    const char* name;
+    const char* fileName;
+    QByteArray bytes;
+    QVariantMap expected;  // beyond the track id, the length and the URL
+};
+
+class MprisMetadata : public Mpris, public ::testing::WithParamInterface<FileMetadata> {};
+
+TEST_P(MprisMetadata, GivesWhatTheFileSaysOfItselfAndTheWindowKeepsItsName) {
+    const FileMetadata& file = GetParam();
+    const QString path = music.filePath(QString::fromLatin1(file.fileName));
+    testing::writeBytes(path, file.bytes);
+    w.open(QFile::encodeName(path));
+    client->command(QStringLiteral("Play"));
+    QVariantMap meta = client->metadata();
+    for (const char* known : {"mpris:trackid", "mpris:length", "xesam:url"}) {
+        EXPECT_EQ(meta.take(QLatin1String(known)).isValid(), true) << known;
+    }
+    EXPECT_EQ(meta, file.expected);
+    const QString displayName = QString::fromLatin1(file.fileName).chopped(4);
+    EXPECT_EQ(w.panel(0), QStringLiteral(" %1 を再生中････").arg(displayName));
+}
+
+QVariantMap xesam(std::initializer_list<std::pair<const char*, QVariant>> values) {
+    QVariantMap map;
+    for (const auto& [key, value] : values) {
+        map.insert(QLatin1String(key), value);
+    }
+    return map;
+}
+
+QByteArray titledMidi() {
+    using testing::MidiTrack;
+    return testing::midiFile(96, {MidiTrack()
+                                      .meta(0, 0x03, "Moonlight")
+                                      .meta(0, 0x02, "(C) 1801 Someone")
+                                      .noteOn(0, 0, 60)
+                                      .noteOff(96, 0, 60)
+                                      .chunk(),
+                                  MidiTrack().meta(0, 0x03, "Piano").chunk()});
+}
+
+QByteArray karaokeMidi() {
+    using testing::MidiTrack;
+    return testing::midiFile(96, {MidiTrack().noteOn(0, 0, 60).noteOff(96, 0, 60).chunk(),
+                                  MidiTrack()
+                                      .meta(0, 0x01, "@KMIDI KARAOKE FILE")
+                                      .meta(0, 0x01, "@TAway")
+                                      .meta(0, 0x01, "@TThe Band")
+                                      .meta(10, 0x01, "\\Far")
+                                      .meta(10, 0x01, " a")
+                                      .meta(10, 0x01, "way")
+                                      .meta(10, 0x01, "/so far")
+                                      .chunk()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MprisMetadata,
+    ::testing::Values(
+        FileMetadata{"MidiWithTitleAndCopyright", "sonata.mid", titledMidi(),
+                     xesam({{"xesam:title", QStringLiteral("Moonlight")},
+                            {"xesam:comment", QStringList{QStringLiteral("(C) 1801 Someone")}}})},
+        FileMetadata{"Karaoke", "away.kar", karaokeMidi(),
+                     xesam({{"xesam:title", QStringLiteral("Away")},
+                            {"xesam:artist", QStringList{QStringLiteral("The Band")}},
+                            {"xesam:asText", QStringLiteral("Far away\nso far\n")}})},
+        // 春の歌 by 佐藤 in Shift-JIS.
+        FileMetadata{"WavWithRiffInfo", "spring.wav",
+                     testing::wavWithInfo(300, {{"INAM", QByteArray::fromHex("8f7482cc89cc")},
+                                                {"IART", QByteArray::fromHex("8db293a1")},
+                                                {"ICOP", "(C) 2001"}}),
+                     xesam({{"xesam:title", QStringLiteral("春の歌")},
+                            {"xesam:artist", QStringList{QStringLiteral("佐藤")}},
+                            {"xesam:comment", QStringList{QStringLiteral("(C) 2001")}}})},
+        FileMetadata{"None", "plain.wav", testing::wavWithInfo(300, {}),
+                     xesam({{"xesam:title", QStringLiteral("plain")}})}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Mpris, NextAndPreviousFollowTheEnabledStates) {
     list(QStringLiteral("a.wav"), 300);
@@ -472,6 +553,23 @@ TEST_F(Mpris, OpenUriListsTheFilesByTheirBytesAndPlaysTheFirst) {
     EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).size(), 1);
     EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
+
+    // A name as long as a path may be reaches the window, every byte of it percent-encoded (and is
+    // left out there, said in a message: no such file); a longer one, or a URI longer than any
+    // path's, not.
+    w.dialogs.take();
+    const QByteArray longest = '/' + QByteArray(PATH_MAX - 2, 'a');
+    const auto encoded = [](const QByteArray& path) {
+        return QStringLiteral("file://") +
+               QString::fromLatin1(path.toPercentEncoding("/", "abcdefghijklmnopqrstuvwxyz"));
+    };
+    for (const QString& uri : {encoded(longest), encoded(longest + "/b.wav"),
+                               QStringLiteral("file:///") + QString(20000, QLatin1Char('a'))}) {
+        client->command(QStringLiteral("OpenUri"), {uri});
+    }
+    EXPECT_EQ(w.dialogs.shown.size(), 1);
+    EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Message).size(), 1);
+    EXPECT_EQ(list.count(), 3);
     std::remove(sjisPath.constData());  // a name QTemporaryDir cannot remove
 }
 

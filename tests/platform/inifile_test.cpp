@@ -317,14 +317,13 @@ TEST_F(IniFileTest, WritesThatCouldHurtAreRefusedOrGoWhereTheLinkPoints) {
         {"dangling link",
          [&] { ASSERT_EQ(::symlink("made.ini", path().constData()), 0); },
          "/new/",
-         false,
-         "/new/",
+         true,
+         "<default>",
          [&] {
              EXPECT_EQ(typeOf(path()), S_IFLNK);
-             EXPECT_EQ(typeOf(QFile::encodeName(dir.filePath(QStringLiteral("made.ini")))),
-                       S_IFREG);
+             EXPECT_EQ(typeOf(QFile::encodeName(dir.filePath(QStringLiteral("made.ini")))), 0);
          },
-         {QStringLiteral(".made.ini.lock"), QStringLiteral("made.ini")}},
+         {}},
         {"FIFO",
          [&] { ASSERT_EQ(::mkfifo(path().constData(), 0644), 0); },
          "/new/",
@@ -374,6 +373,78 @@ TEST_F(IniFileTest, WritesThatCouldHurtAreRefusedOrGoWhereTheLinkPoints) {
         c.check();
         EXPECT_EQ(otherFiles(), c.others);
     }
+}
+
+class LinkedIniFileTest : public IniFileTest {
+  protected:
+    // setup.ini becomes a link to other/target.ini, which holds content.
+    void linkTo(const QByteArray& content) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("other")));
+        QFile f(target());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        f.close();
+        ASSERT_EQ(::symlink("other/target.ini", path().constData()), 0);
+    }
+    QString target() const { return dir.filePath(QStringLiteral("other/target.ini")); }
+    QByteArray targetContent() const {
+        QFile f(target());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // A refused write says so, leaves the target as it was and makes no lock file beside it.
+    void expectRefused(const QByteArray& content) {
+        try {
+            IniFile(path()).WriteString("SETUP", "TOP", "1");
+            ADD_FAILURE() << "the write went through";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Unable to write to ") + QFile::decodeName(path()));
+        }
+        EXPECT_EQ(targetContent(), content);
+        EXPECT_EQ(typeOf(path()), S_IFLNK);
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("other")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("target.ini")});
+    }
+};
+
+TEST_F(LinkedIniFileTest, ALinkLeadsOnlyToAnEmptyOrIniFile) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"an INI file", "; mine\n[Other]\nx = 1\n\n[SETUP]\nLEFT=2\n", false},
+        {"a list of accounts", "root:x:0:0:root:/root:/bin/bash\nnobody:x:65534:65534::/:\n", true},
+        {"a script", "#!/bin/sh\n[ -x /bin/true ] && exec /bin/true\n", true},
+        {"keys outside any section", "PATH=/usr/bin\nHOME=/root\n", true},
+        {"a NUL byte", QByteArray("[SETUP]\nTOP=\0\n", 13), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        linkTo(c.content);
+        if (c.refused) {
+            expectRefused(c.content);
+        } else {
+            IniFile(path()).WriteString("SETUP", "TOP", "1");
+            EXPECT_EQ(typeOf(path()), S_IFLNK);
+            EXPECT_EQ(IniFile(path()).ReadString("SETUP", "TOP", {}), "1");
+            EXPECT_TRUE(targetContent().startsWith(c.content));
+        }
+    }
+}
+
+TEST_F(LinkedIniFileTest, ALinkToAnotherUsersFileIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user here";
+    }
+    const QByteArray content = "[SETUP]\nTOP=5\n";
+    linkTo(content);
+    ASSERT_EQ(::chown(QFile::encodeName(target()).constData(), 65534, 65534), 0);
+    expectRefused(content);
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNotReplaced) {
@@ -551,6 +622,20 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
         EXPECT_THROW(IniFile(path()).WriteString("SETUP", "TOP", "2"), Error);
     }
     EXPECT_EQ(read(), "[SETUP]\nTOP=1\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplacedByRootEither) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the test runs as an ordinary user, whom the bits stop anyway";
+    }
+    // Root may write any file: only the bits tell that the user wants this one left alone.
+    write("[SETUP]\nTOP=1\n");
+    ASSERT_EQ(::chmod(path().constData(), 0444), 0);
+    EXPECT_THROW(IniFile(path()).WriteString("SETUP", "TOP", "2"), Error);
+    EXPECT_EQ(read(), "[SETUP]\nTOP=1\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444U);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ MainControls::MainControls(const TfrmMain& w)
       cmdChangeName(control<QAction>(w, "cmdChangeName")),
       cmdDelete(control<QAction>(w, "cmdDelete")),
       N1(control<QAction>(w, "N1")),
+      cmdLyrics(control<QAction>(w, "cmdLyrics")),
+      N4(control<QAction>(w, "N4")),
       cmdSetup2(control<QAction>(w, "cmdSetup2")),
       cmdVolume(control<QAction>(w, "cmdVolume")),
       N2(control<QAction>(w, "N2")),

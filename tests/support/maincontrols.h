@@ -64,6 +64,8 @@ struct MainControls {
     QAction* cmdChangeName;
     QAction* cmdDelete;
     QAction* N1;
+    QAction* cmdLyrics;
+    QAction* N4;
     QAction* cmdSetup2;
     QAction* cmdVolume;
     QAction* N2;

@@ -172,10 +172,25 @@ MidiTrack& MidiTrack::endOfTrack(std::uint32_t delta) {
     return event(delta, {0xFF, 0x2F, 0x00});
 }
 
+MidiTrack& MidiTrack::meta(std::uint32_t delta, std::uint8_t type, const QByteArray& data) {
+    body_.append(vlq(delta));
+    body_.append(static_cast<char>(0xFF));
+    body_.append(static_cast<char>(type));
+    body_.append(vlq(static_cast<std::uint32_t>(data.size())));
+    body_.append(data);
+    return *this;
+}
+
 QByteArray MidiTrack::chunk(std::int64_t lengthOverride) const {
     QByteArray out("MTrk");
     appendBigEndian(
         out, static_cast<std::uint32_t>(lengthOverride >= 0 ? lengthOverride : body_.size()), 4);
+    return out + body_;
+}
+
+QByteArray MidiTrack::chunkNamed(const char* id) const {
+    QByteArray out(id, 4);
+    appendBigEndian(out, static_cast<std::uint32_t>(body_.size()), 4);
     return out + body_;
 }
 
@@ -223,6 +238,26 @@ void writeWavMs(const QString& path, int lengthMs) {
     constexpr int kRateHz = 44100;
     const auto frames = static_cast<std::size_t>(lengthMs) * kRateHz / 1000;
     writeWav(path, kRateHz, 2, std::vector<float>(2 * frames, 0.2F));
+}
+
+QByteArray wavWithInfo(int lengthMs, const std::vector<std::pair<const char*, QByteArray>>& info) {
+    constexpr std::uint32_t kRateHz = 44100;
+    constexpr std::uint32_t kFrameBytes = 4;  // two channels of 16 bits
+    QByteArray format;
+    appendLittleEndian16(format, 1);  // PCM
+    appendLittleEndian16(format, 2);
+    appendLittleEndian32(format, kRateHz);
+    appendLittleEndian32(format, kRateHz * kFrameBytes);
+    appendLittleEndian16(format, kFrameBytes);
+    appendLittleEndian16(format, 16);
+    const auto frames = static_cast<qsizetype>(lengthMs) * kRateHz / 1000;
+    QByteArray items;
+    for (const auto& [id, bytes] : info) {
+        items += riffChunk(id, bytes);
+    }
+    return riffChunk("RIFF", QByteArray("WAVE") + riffChunk("fmt ", format) +
+                                 riffChunk("data", QByteArray(frames * kFrameBytes, '\0')) +
+                                 riffList("INFO", items));
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {

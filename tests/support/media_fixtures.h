@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace tunelet::testing {
@@ -19,8 +20,12 @@ class MidiTrack {
     MidiTrack& program(std::uint32_t delta, int channel, int program);
     MidiTrack& controller(std::uint32_t delta, int channel, int controller, int value);
     MidiTrack& endOfTrack(std::uint32_t delta);
+    // A meta event of the given type carrying data (a text event is 0x01, a lyric 0x05...).
+    MidiTrack& meta(std::uint32_t delta, std::uint8_t type, const QByteArray& data);
     // The chunk, header included; its length field is right unless lengthOverride is given.
     [[nodiscard]] QByteArray chunk(std::int64_t lengthOverride = -1) const;
+    // The same events under another chunk id (XF's "XFKM", say).
+    [[nodiscard]] QByteArray chunkNamed(const char* id) const;
 
     static QByteArray vlq(std::uint32_t value);
 
@@ -42,6 +47,9 @@ QByteArray squareSoundFont(double level = 0.5);
 void writeWav(const QString& path, int sampleRateHz, int channels,
               const std::vector<float>& samples, bool asFloat = false);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// A 16-bit stereo WAV of lengthMs of silence at 44.1 kHz with a RIFF INFO list after its data:
+// each item a four-letter id (INAM, IART, ICOP...) and its bytes as they are.
+QByteArray wavWithInfo(int lengthMs, const std::vector<std::pair<const char*, QByteArray>>& info);
 // A stereo WAV of lengthMs milliseconds at a steady level, at the manual clock's default rate.
 void writeWavMs(const QString& path, int lengthMs);
 

@@ -25,6 +25,8 @@ class PrivateBus {
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     [[nodiscard]] const QByteArray& address() const { return address_; }
+    // The bus daemon's process, for a test that freezes it.
+    [[nodiscard]] qint64 processId() const { return daemon_.processId(); }
 
   private:
     static constexpr int kPatienceMs = 60000;  // a guard against a hang, not a measure

@@ -54,6 +54,8 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
     Seam::setStartupSearchPending(*main_, false);
     setup_->setAboutWindow(about_.get());
     main_->setSecondaryWindows(setup_.get(), about_.get());
+    lyrics_ = std::make_unique<LyricsWindow>(*main_, dialogs);
+    main_->setLyricsWindow(lyrics_.get());
     // Drives of the test's own, not the machine's: what is mounted here is no concern of most.
     setup_->listDrivesFrom(
         [] {

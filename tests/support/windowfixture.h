@@ -4,6 +4,7 @@
 #include "support/mainseam.h"
 #include "support/scripteddialogs.h"
 #include "windows/about/tfrmabout.h"
+#include "windows/lyrics/lyricswindow.h"
 #include "windows/main/tfrmmain.h"
 #include "windows/setup/tfrmsetup.h"
 
@@ -60,6 +61,7 @@ class Windows {
     Transport& transport() { return main_->transport(); }
     TfrmSetup& setup() { return *setup_; }
     TfrmAbout& about() { return *about_; }
+    LyricsWindow& lyrics() { return *lyrics_; }
     media::ManualClockOutput& clock();  // with the manual clock only
 
     ScriptedDialogs dialogs;
@@ -74,6 +76,7 @@ class Windows {
     std::unique_ptr<MainControls> ui_;
     std::unique_ptr<TfrmSetup> setup_;
     std::unique_ptr<TfrmAbout> about_;
+    std::unique_ptr<LyricsWindow> lyrics_;
 };
 
 }  // namespace tunelet::testing

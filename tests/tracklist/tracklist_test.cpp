@@ -49,7 +49,7 @@ TEST(TrackList, ShowsTheNameLessItsLastFourCharacters) {
         list.Append({display, c.fileName, "/music", {}});
         const int i = list.count() - 1;
         EXPECT_EQ(box.itemText(i), c.shown);
-        EXPECT_EQ(list.Read(i).displayName, c.display);
+        EXPECT_EQ(list.Read(i).displayName(), c.display);
         EXPECT_EQ(list.FullPath(i), "/music/" + c.fileName);
     }
 }
@@ -85,7 +85,7 @@ TEST(TrackList, RemoveAndEmptyKeepTheDropDownInStepWithTheRecords) {
     list.ReplaceNames(1, "x", "x.wav");
     EXPECT_EQ(rows(box, list),
               QStringList({QStringLiteral("b|b.mid|/d/b|2"), QStringLiteral("x|x.wav|/d/d|4")}));
-    EXPECT_EQ(list.Read(1).displayName, "x");
+    EXPECT_EQ(list.Read(1).displayName(), "x");
     EXPECT_EQ(list.FullPath(1), "/d/d/x.wav");
 
     list.Empty();
@@ -163,7 +163,7 @@ TEST(TrackList, AppendingManyAtOnceListsWhatOneAtATimeDoes) {
         together.Append(items);
         EXPECT_EQ(rows(many, together), rows(one, singly));
         for (int i = 0; i < together.count(); ++i) {
-            EXPECT_EQ(together.Read(i).displayName, singly.Read(i).displayName);
+            EXPECT_EQ(together.Read(i).displayName(), singly.Read(i).displayName());
         }
         // Into an empty box as into a full one, the selection stays the caller's.
         EXPECT_EQ(together.Selected(), round == 0 ? -1 : 1);

@@ -53,6 +53,10 @@ std::int64_t MidiDevice::endFrame() const {
     return score_.endFrame();
 }
 
+std::shared_ptr<const FileTexts> MidiDevice::texts() const {
+    return score_.texts();
+}
+
 void MidiDevice::attach() {
     link_->attached.store(true, std::memory_order_release);
     link_->ring();

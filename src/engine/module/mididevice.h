@@ -47,6 +47,7 @@ class MidiDevice final : public Device {
 
     [[nodiscard]] int lengthMs() const override;
     [[nodiscard]] std::int64_t endFrame() const override;
+    [[nodiscard]] std::shared_ptr<const FileTexts> texts() const override;
     void attach() override;
     void leave() override;
     void seek(std::int64_t frame) override;

@@ -15,7 +15,7 @@ constexpr std::uint16_t kAllChannels = 0xFFFF;
 }  // namespace
 
 MidiScore::MidiScore(const MidiFile& file, const LoadedSoundFont& font)
-    : sysex_(file.sysexMessages()), sampleRateHz_(font.sampleRateHz()) {
+    : sysex_(file.sysexMessages()), sampleRateHz_(font.sampleRateHz()), texts_(file.texts()) {
     const double rate = sampleRateHz_;
     const auto toFrame = [rate](double ms) { return std::llround(ms * rate / kMsPerSecond); };
     events_.reserve(file.events().size() + MidiParts::kChannels);

@@ -5,11 +5,13 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tunelet::media {
 
 class MidiFile;
+struct FileTexts;
 
 // One thing the synth is told, at its output frame. Outside the score so that the device's
 // header can name it without the score's.
@@ -40,6 +42,7 @@ class MidiScore {
     [[nodiscard]] int lengthMs() const { return lengthMs_; }
     [[nodiscard]] std::int64_t endFrame() const { return endFrame_; }
     [[nodiscard]] int sampleRateHz() const { return sampleRateHz_; }
+    [[nodiscard]] const std::shared_ptr<const FileTexts>& texts() const { return texts_; }
 
     static bool isNote(std::uint8_t status) {
         const int kind = status & 0xF0;
@@ -56,6 +59,7 @@ class MidiScore {
     int lengthMs_ = 0;
     std::int64_t endFrame_ = 0;
     int sampleRateHz_ = 0;
+    std::shared_ptr<const FileTexts> texts_;
 };
 
 }  // namespace tunelet::media

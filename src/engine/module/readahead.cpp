@@ -1,6 +1,7 @@
 #include "engine/module/readahead.h"
 
 #include "engine/messages.h"
+#include "platform/patience.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,13 @@ constexpr int kFrameBits = 40;
 constexpr std::uint64_t kFrameMask = (std::uint64_t{1} << kFrameBits) - 1;
 constexpr std::uint32_t kEpochMask = 0xFFFFFF;
 constexpr auto kWaiterNap = std::chrono::microseconds(100);
+
+// The steady clock, which has run a while by the time anything plays: 0 stands for no read.
+std::int64_t nowNs() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 ReadAhead::ReadAhead(platform::FileDescriptor fd, SNDFILE* file, int channels, Downmix downmix,
@@ -127,7 +135,9 @@ void ReadAhead::run() {
         }
         Slot& slot = (*ring_)[written % kSlots];
         slot.epoch = readerEpoch_;
+        readingSinceNs_.store(nowNs(), std::memory_order_relaxed);
         slot.frames = decode(slot);
+        readingSinceNs_.store(0, std::memory_order_relaxed);
         if (slot.frames == 0) {
             readerAtEnd_ = true;
             endEpoch_.store(readerEpoch_, std::memory_order_release);
@@ -201,11 +211,17 @@ int ReadAhead::readable(bool& atEnd) const {
     return frames;
 }
 
+bool ReadAhead::stalled() const noexcept {
+    const std::int64_t since = readingSinceNs_.load(std::memory_order_relaxed);
+    return since != 0 &&
+           nowNs() - since >= std::chrono::nanoseconds(platform::kAnswerPatience).count();
+}
+
 void ReadAhead::waitFor(int frameCount) {
     for (;;) {
         dropStale();
         bool atEnd = false;
-        if (readable(atEnd) >= frameCount || atEnd) {
+        if (readable(atEnd) >= frameCount || atEnd || stalled()) {
             return;
         }
         std::this_thread::sleep_for(kWaiterNap);

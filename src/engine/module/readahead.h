@@ -51,8 +51,12 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     void seek(std::int64_t frame);
     // Audio thread: drops slots left from before a seek, so the reader can refill them.
     void dropStale();
-    // Any thread but the reader's: waits until frameCount frames, or the end, can be read.
+    // Any thread but the reader's: waits until frameCount frames, or the end, can be read, or
+    // the reader is stalled.
     void waitFor(int frameCount);
+    // Any thread: the reader has been in one read of the file for kAnswerPatience or longer (a
+    // disk that stopped answering); it stays there until the read returns.
+    [[nodiscard]] bool stalled() const noexcept;
 
   private:
     struct Slot {
@@ -96,6 +100,8 @@ class ReadAhead : public std::enable_shared_from_this<ReadAhead> {
     std::atomic<std::uint64_t> request_ = 0;
     std::atomic<std::uint32_t> endEpoch_ = UINT32_MAX;
     std::atomic<bool> abandoned_ = false;
+    // When the reader's read in progress began (steady clock, ns), 0 while it does not read.
+    std::atomic<std::int64_t> readingSinceNs_ = 0;
     // Rung (counted up) whenever the reader may have work: a slot freed, a seek, the end. A
     // reader with none waits on it, so a stopped or finished file costs no wake-ups.
     std::atomic<int> bell_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/module/wavedevice.h"
 
+#include "engine/filetexts.h"
 #include "engine/messages.h"
 #include "engine/module/readahead.h"
 
@@ -95,6 +96,21 @@ ReadAhead::Downmix downmixOf(SNDFILE* file, int channels) {
     }
     return mix;
 }
+
+// The file's RIFF INFO (or its format's like) as libsndfile read it with the header: the bytes the
+// file holds, each string whole; libsndfile 1.2 drops a string of 2047 bytes or more, and keeps
+// 32 strings at most.
+FileTexts textsOf(SNDFILE* file) {
+    const auto field = [file](int kind) {
+        const char* text = sf_get_string(file, kind);
+        return text != nullptr ? QByteArray(text) : QByteArray();
+    };
+    TextFields fields;
+    fields.title = field(SF_STR_TITLE);
+    fields.artist = field(SF_STR_ARTIST);
+    fields.copyright = field(SF_STR_COPYRIGHT);
+    return decodeFields(fields);
+}
 }  // namespace
 
 WaveDevice::WaveDevice(platform::FileDescriptor file, int outputRateHz) {
@@ -116,6 +132,7 @@ WaveDevice::WaveDevice(platform::FileDescriptor file, int outputRateHz) {
         messages::fail(messages::kTooManyChannels);
     }
     lengthMs_ = static_cast<int>(info.frames * kMsPerSecond / info.samplerate);
+    texts_ = std::make_shared<const FileTexts>(textsOf(handle));
     endFrame_ = info.frames * outputRateHz / info.samplerate;
     readAhead_ = std::make_shared<ReadAhead>(std::move(file), handle, info.channels,
                                              downmixOf(handle, info.channels), info.samplerate,
@@ -128,6 +145,7 @@ WaveDevice::~WaveDevice() {
 }
 
 void WaveDevice::seek(std::int64_t frame) {
+    trouble_ = Trouble::none;
     readAhead_->seek(std::clamp<std::int64_t>(frame, 0, endFrame_));
 }
 
@@ -135,9 +153,17 @@ int WaveDevice::render(float* out, int frameCount) {
     bool atEnd = false;
     const int got = readAhead_->read(out, frameCount, atEnd);
     std::fill(out + kStereo * got, out + kStereo * frameCount, 0.0F);
-    // The file gave less than its header promised (cut short, or removed): silence, and time
-    // goes on. Otherwise the reader is behind, and the position waits for it.
-    return atEnd ? frameCount : got;
+    if (got < frameCount) {
+        // The file gave less than its header promised (cut short while it played): the play ends
+        // where the file does. Otherwise the reader is behind and the position waits for it, unless
+        // its read has not answered for as long as an open may take.
+        if (atEnd) {
+            trouble_ = Trouble::endedEarly;
+        } else if (readAhead_->stalled()) {
+            trouble_ = Trouble::noAnswer;
+        }
+    }
+    return got;
 }
 
 void WaveDevice::renderIdle(float* out, int frameCount) {

@@ -22,8 +22,10 @@ class WaveDevice final : public Device {
 
     [[nodiscard]] int lengthMs() const override { return lengthMs_; }
     [[nodiscard]] std::int64_t endFrame() const override { return endFrame_; }
+    [[nodiscard]] std::shared_ptr<const FileTexts> texts() const override { return texts_; }
     void seek(std::int64_t frame) override;
     int render(float* out, int frameCount) override;
+    [[nodiscard]] Trouble trouble() const override { return trouble_; }
     void renderIdle(float* out, int frameCount) override;
     void release() override {}
     void waitReady(int frameCount) override;
@@ -32,6 +34,8 @@ class WaveDevice final : public Device {
     std::shared_ptr<ReadAhead> readAhead_;
     std::int64_t endFrame_ = 0;
     int lengthMs_ = 0;
+    Trouble trouble_ = Trouble::none;  // the audio thread's
+    std::shared_ptr<const FileTexts> texts_;
 };
 
 }  // namespace tunelet::media

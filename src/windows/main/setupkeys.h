@@ -17,5 +17,10 @@ inline constexpr auto kAutoPlay = "PAUTO";
 inline constexpr auto kFront = "FRONT";  // stay on top
 inline constexpr auto kSoundFont = "SOUNDFONT";
 inline constexpr auto kVolume = "VOLUME";  // percent of full, linear
+// The lyrics window's place: its frame's corner and the size within the frame.
+inline constexpr auto kLyricsLeft = "LYRICSLEFT";
+inline constexpr auto kLyricsTop = "LYRICSTOP";
+inline constexpr auto kLyricsWidth = "LYRICSWIDTH";
+inline constexpr auto kLyricsHeight = "LYRICSHEIGHT";
 
 }  // namespace tunelet::setupkeys

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -42,20 +44,33 @@ namespace {
 
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 134;
-constexpr int kItemHeight = 12;  // of the drop-down's list
+constexpr int kItemHeight = 12;  // of the drop-down's list, for the face it was drawn for
 constexpr int kGlyphSize = 12;
 
-// Every item of the drop-down's list is one height, whatever the font asks for.
-class FixedHeightItems : public QStyledItemDelegate {
+// Every item of the drop-down's list is one height: the design's, or as much as the font needs
+// to show every glyph whole (an underscore sits below the baseline), whatever the scale.
+class FontHighItems : public QStyledItemDelegate {
   public:
-    FixedHeightItems(int heightPx, QObject* parent)
-        : QStyledItemDelegate(parent), heightPx_(heightPx) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), heightPx_};
+        return {QStyledItemDelegate::sizeHint(option, index).width(),
+                std::max(kItemHeight, option.fontMetrics.height())};
     }
+};
 
-  private:
-    int heightPx_;
+// The drop-down's list opens as a plain list, not as a menu: a menu is made as wide as its
+// widest item, and measuring every name of a list of a whole volume held the window for most of
+// a second.
+class PlainListPopup : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
 };
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QString& hint) {
@@ -112,8 +127,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
+      cboFileName(new LabelledComboBox(this)),
       services_(std::move(services)),
-      trackList_(nullptr) {
+      // The drop-down's own list waits for the first entry: an empty list is never shown.
+      trackList_(cboFileName, [this] { buildFileList(); }) {
     if (!services_.sleepMs) {
         services_.sleepMs = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     }
@@ -127,7 +144,6 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     buildPopupMenu();
     nameControls();
     transport_.setPlayer(mpPlayer);
-    trackList_ = TrackList(cboFileName, [this] { buildFileList(); });
     move(kDesignLeft, kDesignTop);
     run(&TfrmMain::FormCreate, this);
     connectHandlers();
@@ -150,7 +166,6 @@ void TfrmMain::buildControls() {
     Label1 = makeCaptionLabel(this, tr("ﾌｧｲﾙの名前"));
     Label2 = makeCaptionLabel(this, tr("ﾌｧｲﾙの場所"));
 
-    cboFileName = new LabelledComboBox(this);
     cboFileName->setAccessibleName(Label1->text());
     Label1->setBuddy(cboFileName);
 
@@ -214,7 +229,11 @@ void TfrmMain::buildFileList() {
     auto* listView = new QListView(cboFileName);
     listView->setUniformItemSizes(true);
     cboFileName->setView(listView);
-    cboFileName->setItemDelegate(new FixedHeightItems(kItemHeight, cboFileName));
+    cboFileName->setItemDelegate(new FontHighItems(cboFileName));
+    // On the application's own style, so that the box looks as every other control does.
+    auto* popupStyle = new PlainListPopup(QApplication::style()->name());
+    popupStyle->setParent(cboFileName);
+    cboFileName->setStyle(popupStyle);
     // Measuring every item of a long list would make showing the box take seconds.
     cboFileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     leaveRightClicksToWindow(cboFileName);
@@ -274,6 +293,8 @@ void TfrmMain::buildPopupMenu() {
     cmdChangeName = item(tr("この曲の名を変更 (&F)"), false);
     cmdDelete = item(tr("この曲を削除する (&D)"), false);
     N1 = PopupMenu1->addSeparator();
+    cmdLyrics = item(tr("歌詞 (&L)"), false);
+    N4 = PopupMenu1->addSeparator();
     cmdSetup2 = item(tr("設定 (&S)"), false);
     cmdVolume = item(tr("ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"), false);
     N2 = PopupMenu1->addSeparator();
@@ -310,6 +331,8 @@ void TfrmMain::nameControls() {
         {cmdChangeName, "cmdChangeName"},
         {cmdDelete, "cmdDelete"},
         {N1, "N1"},
+        {cmdLyrics, "cmdLyrics"},
+        {N4, "N4"},
         {cmdSetup2, "cmdSetup2"},
         {cmdVolume, "cmdVolume"},
         {N2, "N2"},
@@ -364,6 +387,7 @@ void TfrmMain::connectHandlers() {
     onTrigger(cmdRepeat, &TfrmMain::cmdRepeatClick);
     onTrigger(cmdChangeName, &TfrmMain::cmdChangeNameClick);
     onTrigger(cmdDelete, &TfrmMain::cmdDeleteClick);
+    onTrigger(cmdLyrics, &TfrmMain::cmdLyricsClick);
     onTrigger(cmdSetup2, &TfrmMain::cmdSetupClick);
     onTrigger(cmdVolume, &TfrmMain::cmdVolumeClick);
     onTrigger(cmdExit2, &TfrmMain::cmdExitClick);
@@ -373,6 +397,15 @@ void TfrmMain::connectHandlers() {
             [this] { run(&TfrmMain::tkbPositionChange, tkbPosition); });
     connect(mpPlayer, &media::MediaPlayer::notify, this,
             [this] { run(&TfrmMain::mpPlayerNotify, mpPlayer); });
+    connect(mpPlayer, &media::MediaPlayer::failed, this, [this](const QString& message) {
+        // The play is over: the window says so, as after Stop, before the box tells why.
+        runGuarded([this] {
+            if (intPlayState == 1) {
+                showStopped();
+            }
+        });
+        services_.dialogs->showError(errorBoxText(message));
+    });
     connect(mpPlayer, &media::MediaPlayer::soundFontChanged, this,
             [this](const QByteArray& path) { runGuarded([&] { soundFontTaken(path); }); });
     connect(mpPlayer, &media::MediaPlayer::soundFontFailed, this,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -38,6 +39,7 @@ class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
 class VolumeWindow;
+class LyricsWindow;
 
 // What the main window needs from outside; tests supply their own.
 struct MainWindowServices {
@@ -75,6 +77,8 @@ class TfrmMain : public QWidget {
 
     // The other two windows, created after this one; the main window sizes them when first shown.
     void setSecondaryWindows(TfrmSetup* setup, TfrmAbout* about);
+    // The lyrics window of the pop-up menu, created after those.
+    void setLyricsWindow(LyricsWindow* lyrics) { lyricsWindow_ = lyrics; }
 
     // What plays and what the user can do with it, as this window last showed it; the intents
     // that callers from outside send there run this window's handlers.
@@ -175,6 +179,7 @@ class TfrmMain : public QWidget {
     void cmdDeleteClick(QObject* Sender);
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
+    void cmdLyricsClick(QObject* Sender);
     // Pause comes from the desktop and the media keys: it holds the track that plays where it
     // is, with status panel 0 saying so, until resumeTrack plays it on. Play, Next, Back, Stop and
     // the end of the track's play do what they do, and end the pause.
@@ -240,6 +245,8 @@ class TfrmMain : public QWidget {
     // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
     // entry 0 is also the track that plays next, read ahead.
     void selectFirstEntry(bool playsNext);
+    // After a Find: a box naming the folders it left out because they did not answer, if any.
+    void tellUnanswered(const std::vector<QByteArray>& folders);
     void stepTrack(int step);
     void seekAndPlay(int positionMs);
     // Lists one chosen path as Open does: notes its folder for the next Open, appends it,
@@ -284,6 +291,8 @@ class TfrmMain : public QWidget {
     QAction* cmdChangeName = nullptr;
     QAction* cmdDelete = nullptr;
     QAction* N1 = nullptr;
+    QAction* cmdLyrics = nullptr;  // ours, as N4 is
+    QAction* N4 = nullptr;
     QAction* cmdSetup2 = nullptr;
     QAction* cmdVolume = nullptr;
     QAction* N2 = nullptr;
@@ -301,6 +310,7 @@ class TfrmMain : public QWidget {
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
     VolumeWindow* volumeWindow_ = nullptr;  // made when first needed; a child of this window
+    LyricsWindow* lyricsWindow_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     std::optional<QList<QByteArray>> startFiles_;

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringBuilder>
+#include <QStringList>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -25,12 +27,30 @@ constexpr auto kWavNames = "*.wav";
 constexpr qint64 kRepaintEveryMs = 100;
 constexpr int kClosingPauseMs = 1000;
 constexpr std::size_t kListAtOnce = 256;
+// The folders that did not answer, named in the box that says so; the rest are counted.
+constexpr std::size_t kFoldersNamed = 10;
 
 QString nothingFoundText() {
     return TfrmMain::tr("見つけることが出来ませんでした");
 }
 
 }  // namespace
+
+void TfrmMain::tellUnanswered(const std::vector<QByteArray>& folders) {
+    if (folders.empty()) {
+        return;
+    }
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(folders.size(), kFoldersNamed); ++i) {
+        lines.append(platform::decodeName(folders[i]));
+    }
+    if (folders.size() > kFoldersNamed) {
+        lines.append(tr("ほか %1 個のフォルダー").arg(folders.size() - kFoldersNamed));
+    }
+    services_.dialogs->showMessage(
+        tr("次のフォルダーは応答しなかったため、検索されませんでした:\n%1")
+            .arg(lines.join(QLatin1Char('\n'))));
+}
 
 void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     QLabel* messagePanel = sbInfo->panel(0);
@@ -60,23 +80,23 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     items.reserve(kListAtOnce);
     int shown = 0;  // the count the panel shows
     auto pass = [&](std::size_t index, int& counter, bool addMidi) {
-        scan.pass(index, {kListAtOnce, kRepaintEveryMs},
-                  [&](std::span<platform::FoundFile> files, bool due) {
-                      for (platform::FoundFile& file : files) {
-                          QByteArray display = platform::displayName(file.name);
-                          items.push_back({std::move(display), std::move(file.name),
-                                           std::move(file.folder), file.identity});
-                          counter = counter + 1;
-                          shown = addMidi ? midiCount + wavCount : counter;
-                          sbInfo->setPanelText(
-                              0, QLatin1Char(' ') % QString::number(shown) % foundText);
-                      }
-                      trackList_.Append(items);
-                      items.clear();
-                      if (due) {
-                          messagePanel->repaint();
-                      }
-                  });
+        scan.pass(
+            index, {kListAtOnce, kRepaintEveryMs},
+            [&](std::span<platform::FoundFile> files, bool due) {
+                for (platform::FoundFile& file : files) {
+                    QByteArray display = platform::displayName(file.name);
+                    items.push_back(
+                        {display, std::move(file.name), std::move(file.folder), file.identity});
+                    counter = counter + 1;
+                    shown = addMidi ? midiCount + wavCount : counter;
+                    sbInfo->setPanelText(0, QLatin1Char(' ') % QString::number(shown) % foundText);
+                }
+                trackList_.Append(items);
+                items.clear();
+                if (due) {
+                    messagePanel->repaint();
+                }
+            });
     };
     std::size_t nextPass = 0;
     if (midi) {
@@ -95,21 +115,23 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
     selectFirstEntry(true);
     if (intFileCount() < 1) {
         services_.dialogs->showMessage(nothingFoundText());
-        return;
+    } else {
+        if (intFileCount() != 1) {
+            cmdNext->setEnabled(true);
+        }
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{cboFileName, cmdPlay, cmdStop, cmdClear}) {
+            control->setEnabled(true);
+        }
+        cmdDelete->setEnabled(true);
+        cmdChangeName->setEnabled(true);
+        cboFileName->setToolTip(cboFileName->itemText(0));
+        if (shown == 0) {
+            services_.dialogs->showMessage(nothingFoundText());
+        }
     }
-    if (intFileCount() != 1) {
-        cmdNext->setEnabled(true);
-    }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{cboFileName, cmdPlay, cmdStop, cmdClear}) {
-        control->setEnabled(true);
-    }
-    cmdDelete->setEnabled(true);
-    cmdChangeName->setEnabled(true);
-    cboFileName->setToolTip(cboFileName->itemText(0));
-    if (shown == 0) {
-        services_.dialogs->showMessage(nothingFoundText());
-    }
+    // After what the search says of what answered: the folders it could not search.
+    tellUnanswered(scan.unanswered());
 }
 
 }  // namespace tunelet

@@ -9,6 +9,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/trackbar.h"
 #include "windows/common/windowstyle.h"
+#include "windows/lyrics/lyricswindow.h"
 #include "windows/main/setupkeys.h"
 #include "windows/setup/tfrmsetup.h"
 
@@ -18,6 +19,23 @@
 #include <QTimer>
 
 namespace tunelet {
+
+namespace {
+
+// The lyrics window's place as setup.ini keeps it; none unless all four keys hold numbers.
+std::optional<QRect> storedLyricsPlace(platform::IniFile& ini) {
+    const auto read = [&ini](const char* key) {
+        return platform::StrToInt(ini.ReadString(setupkeys::kSection, key, QByteArray()));
+    };
+    try {
+        return QRect(read(setupkeys::kLyricsLeft), read(setupkeys::kLyricsTop),
+                     read(setupkeys::kLyricsWidth), read(setupkeys::kLyricsHeight));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 QByteArray TfrmMain::setupIniPath() const {
     return services_.setupIniPath;
@@ -64,6 +82,9 @@ void TfrmMain::readSettings() {
         intAutoPlay = 0;
         intFront = 0;
         strOpenDir = services_.programDir;
+    }
+    if (lyricsWindow_ != nullptr) {
+        lyricsWindow_->setStoredPlace(storedLyricsPlace(ini));
     }
     // Apart from the keys above, whose fallback it does not share.
     for (const QByteArray& given :
@@ -154,6 +175,9 @@ void TfrmMain::FormClose(QObject* /*Sender*/) {
     platform::IniFile ini(setupIniPath());
     ini.WriteString(setupkeys::kSection, setupkeys::kTop, platform::IntToStr(place.y()));
     ini.WriteString(setupkeys::kSection, setupkeys::kLeft, platform::IntToStr(place.x()));
+    if (lyricsWindow_ != nullptr) {
+        lyricsWindow_->storePlace();  // the program ends with it open
+    }
 }
 
 void TfrmMain::cmdExitClick(QObject* /*Sender*/) {

@@ -1,9 +1,10 @@
 // The play modes with their indicator rules, the pop-up menu's mode commands, the volume and its
-// control, and opening the Setup window.
+// control, and opening the Setup and lyrics windows.
 #include "windows/main/tfrmmain.h"
 
 #include "engine/mediaplayer.h"
 #include "windows/common/statusbar.h"
+#include "windows/lyrics/lyricswindow.h"
 #include "windows/main/setupkeys.h"
 #include "windows/setup/tfrmsetup.h"
 #include "windows/volume/volumewindow.h"
@@ -132,6 +133,16 @@ void TfrmMain::cmdSetupClick(QObject* /*Sender*/) {
     if (setupWindow_ != nullptr) {
         setupWindow_->exec();
     }
+}
+
+void TfrmMain::cmdLyricsClick(QObject* /*Sender*/) {
+    if (lyricsWindow_ == nullptr) {
+        return;
+    }
+    lyricsWindow_->setWindowState(lyricsWindow_->windowState() & ~Qt::WindowMinimized);
+    lyricsWindow_->show();
+    lyricsWindow_->raise();
+    lyricsWindow_->activateWindow();
 }
 
 }  // namespace tunelet

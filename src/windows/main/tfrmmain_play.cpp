@@ -48,7 +48,8 @@ void TfrmMain::StartTrack() {
         showStopped();
         throw;
     }
-    nowTrack_ = {displayName, mpPlayer->fileName(), intPlayLength, nowTrack_.start + 1};
+    nowTrack_ = {displayName, mpPlayer->fileName(), intPlayLength, nowTrack_.start + 1,
+                 mpPlayer->texts()};
     tkbPosition->setMax(intPlayLength);
     mpPlayer->play();
     intPlayState = 1;

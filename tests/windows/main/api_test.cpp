@@ -19,6 +19,14 @@ using Controls = TransportControls;
 
 using MainWindowApi = testing::WindowTest;
 
+// What plays, less what its file says of itself (the file texts' tests look at that).
+std::optional<Track> named(std::optional<Track> track) {
+    if (track) {
+        track->texts.reset();
+    }
+    return track;
+}
+
 TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
     const QByteArray first = list(QStringLiteral("t0.wav"), 300);
     const QByteArray second = list(QStringLiteral("t1.wav"), 400);
@@ -31,7 +39,7 @@ TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
 
     ui().cmdPlay->click();
     EXPECT_TRUE(t().playing());
-    EXPECT_EQ(t().track(), (Track{QStringLiteral("t0"), first, 300, 1}));
+    EXPECT_EQ(named(t().track()), (Track{QStringLiteral("t0"), first, 300, 1, nullptr}));
     EXPECT_EQ(t().controls(), (Controls{false, true, true, true, true}));
     EXPECT_EQ(playing.count(), 1);
     EXPECT_EQ(track.count(), 1);
@@ -40,7 +48,7 @@ TEST_F(MainWindowApi, SaysWhatPlaysAndSignalsEachChangeOnce) {
     EXPECT_EQ(t().positionMs(), 120);
 
     ui().cmdNext->click();
-    EXPECT_EQ(t().track(), (Track{QStringLiteral("t1"), second, 400, 2}));
+    EXPECT_EQ(named(t().track()), (Track{QStringLiteral("t1"), second, 400, 2, nullptr}));
     EXPECT_EQ(t().controls(), (Controls{true, true, false, true, true}));
     EXPECT_EQ(playing.count(), 1);
     EXPECT_EQ(track.count(), 2);

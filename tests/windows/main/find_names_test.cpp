@@ -147,7 +147,7 @@ TEST(FindNames, AnyBytesMakeOneEntryShownDecoded) {
         SCOPED_TRACE(e.fileName.toHex().toStdString());
         ASSERT_TRUE(shown.contains(list.FullPath(i)));
         EXPECT_EQ(ui.cboFileName->itemText(i), shown.at(list.FullPath(i)));
-        EXPECT_EQ(e.displayName, platform::displayName(e.fileName));
+        EXPECT_EQ(e.displayName(), platform::displayName(e.fileName));
         struct stat st {};
         EXPECT_EQ(::lstat(list.FullPath(i).constData(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));

@@ -2,31 +2,35 @@
 // quiet): Play gives up after a bound with a message of its own, the window goes on, and nothing
 // holds up the program's end. A small FUSE file system of the test's own serves files whose reads
 // wait until the test lets them go.
-#define FUSE_USE_VERSION 31
 #include "engine/manualclockoutput.h"
 #include "engine/messages.h"
 #include "engine/soundfontfile.h"
+#include "platform/patience.h"
+#include "support/fusemount.h"
 #include "support/media_fixtures.h"
 #include "support/programcopy.h"
 #include "support/sanitizers.h"
 #include "support/windowfixture.h"
+#include "transport/transport.h"
 #include "windows/common/trackbar.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <fuse.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -36,7 +40,6 @@
 
 #include <csignal>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,49 +52,23 @@ using Kind = ScriptedDialogs::Kind;
 
 constexpr auto kFileName = "stall.wav";
 constexpr auto kSoundFontName = "stall.sf2";
+constexpr auto kPartlyName = "partly.wav";
 constexpr off_t kFileBytes = 1 << 20;
+// How much of "partly.wav" answers before its reads wait too.
+constexpr off_t kAnsweredBytes = 64 * 1024;
 
-// Serves "/stall.wav" and "/stall.sf2": their attributes answer at once, their reads wait until
-// release().
+// Serves "/stall.wav" and "/stall.sf2", whose attributes answer at once and whose reads wait until
+// release(), and "/partly.wav", whose first kAnsweredBytes of partly (given) answer and the rest
+// wait; its reads reach the file system as the reader makes them.
 class StallingFs {
   public:
-    explicit StallingFs(const QByteArray& mountPoint) : mountPoint_(mountPoint) {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0 || ::geteuid() != 0) {
-            return;  // mounting needs root here (no fusermount3 set-uid helper in use)
-        }
-        static fuse_operations ops = makeOps();
-        char arg0[] = "stallfs";
-        char* argv[] = {arg0, nullptr};
-        args_ = FUSE_ARGS_INIT(1, argv);
-        fuse_ = fuse_new(&args_, &ops, sizeof ops, this);
-        if (fuse_ == nullptr) {
-            return;
-        }
-        if (fuse_mount(fuse_, mountPoint_.constData()) != 0) {
-            fuse_destroy(fuse_);
-            fuse_ = nullptr;
-            return;
-        }
-        loop_ = std::thread([this] { fuse_loop_mt(fuse_, 0); });
-    }
-    ~StallingFs() {
-        if (fuse_ != nullptr) {
-            release();
-            // Taken off by the kernel, the mount's connection ends and the loop's threads learn it
-            // from their own reads of the device, and end the loop; only then may the library
-            // close that device, which they would otherwise still be reading.
-            ::umount2(mountPoint_.constData(), MNT_DETACH);
-            loop_.join();
-            fuse_unmount(fuse_);  // off the tree already: it closes the device
-            fuse_destroy(fuse_);
-        }
-        // The library replaces the arguments with copies of its own while it parses them.
-        fuse_opt_free_args(&args_);
-    }
+    explicit StallingFs(const QByteArray& mountPoint, QByteArray partly = {})
+        : partly_(std::move(partly)), mount_(mountPoint, ops(), this) {}
+    ~StallingFs() { release(); }
     StallingFs(const StallingFs&) = delete;
     StallingFs& operator=(const StallingFs&) = delete;
 
-    [[nodiscard]] bool available() const { return fuse_ != nullptr; }
+    [[nodiscard]] bool available() const { return mount_.available(); }
     // Reads asked for so far, answered or not.
     [[nodiscard]] int reads() const { return reads_.load(); }
     void release() {
@@ -102,9 +79,13 @@ class StallingFs {
 
   private:
     static StallingFs& self() {
-        return *static_cast<StallingFs*>(fuse_get_context()->private_data);
+        return *static_cast<StallingFs*>(testing::FuseMount::privateData());
     }
 
+    static const fuse_operations& ops() {
+        static const fuse_operations made = makeOps();
+        return made;
+    }
     static fuse_operations makeOps() {
         fuse_operations ops{};
         ops.getattr = [](const char* path, struct stat* st, fuse_file_info*) -> int {
@@ -114,11 +95,12 @@ class StallingFs {
                 st->st_nlink = 2;
                 return 0;
             }
-            if (std::strcmp(path + 1, kFileName) == 0 ||
+            const bool partly = std::strcmp(path + 1, kPartlyName) == 0;
+            if (partly || std::strcmp(path + 1, kFileName) == 0 ||
                 std::strcmp(path + 1, kSoundFontName) == 0) {
                 st->st_mode = S_IFREG | 0644;
                 st->st_nlink = 1;
-                st->st_size = kFileBytes;
+                st->st_size = partly ? self().partly_.size() : kFileBytes;
                 return 0;
             }
             return -ENOENT;
@@ -132,12 +114,26 @@ class StallingFs {
             fill(buf, "..", nullptr, 0, fuse_fill_dir_flags{});
             fill(buf, kFileName, nullptr, 0, fuse_fill_dir_flags{});
             fill(buf, kSoundFontName, nullptr, 0, fuse_fill_dir_flags{});
+            fill(buf, kPartlyName, nullptr, 0, fuse_fill_dir_flags{});
             return 0;
         };
-        ops.open = [](const char*, fuse_file_info*) -> int { return 0; };
-        ops.read = [](const char*, char*, size_t, off_t, fuse_file_info*) -> int {
+        ops.open = [](const char* path, fuse_file_info* fi) -> int {
+            // The kernel's read-ahead would ask for more than answers at once. Only there: a read
+            // the program has sent holds up its end until it is answered.
+            fi->direct_io = std::strcmp(path + 1, kPartlyName) == 0 ? 1 : 0;
+            return 0;
+        };
+        ops.read = [](const char* path, char* buf, size_t size, off_t offset,
+                      fuse_file_info*) -> int {
             StallingFs& fs = self();
             fs.reads_.fetch_add(1);
+            if (std::strcmp(path + 1, kPartlyName) == 0 && offset < kAnsweredBytes) {
+                const auto n = static_cast<qsizetype>(
+                    std::min<off_t>({static_cast<off_t>(size), kAnsweredBytes - offset,
+                                     std::max<off_t>(fs.partly_.size() - offset, 0)}));
+                std::memcpy(buf, fs.partly_.constData() + offset, static_cast<size_t>(n));
+                return static_cast<int>(n);
+            }
             std::unique_lock lock(fs.mutex_);
             fs.wake_.wait(lock, [&fs] { return fs.released_; });
             return -EIO;
@@ -145,14 +141,12 @@ class StallingFs {
         return ops;
     }
 
-    QByteArray mountPoint_;
-    fuse_args args_{};
-    fuse* fuse_ = nullptr;
-    std::thread loop_;
+    const QByteArray partly_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = false;
     std::atomic<int> reads_ = 0;
+    testing::FuseMount mount_;  // last: its threads use the members above
 };
 
 // Descriptors of this process open on files under folder.
@@ -223,6 +217,47 @@ TEST(StallingDisk, PlayGivesUpWithAMessageAndTheWindowGoesOn) {
     }
     ui.cmdStop->click();
     EXPECT_FALSE(m.transport().playing());
+}
+
+// The disk stops answering in the middle of a track, on the system's output (real time): what
+// was read plays, then the play is over after the patience an open has, and the window, the bar
+// and what the desktop hears say so.
+TEST(StallingDisk, AWavWhoseReadsStallMidPlayStopsWithAMessage) {
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(mount));
+    const QString source = dir.filePath(QStringLiteral("source.wav"));
+    testing::writeWavMs(source, 10000);
+    QFile sourceFile(source);
+    ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
+    StallingFs fs(QFile::encodeName(mount), sourceFile.readAll());
+    if (!fs.available()) {
+        GTEST_SKIP() << "cannot mount a FUSE file system here";
+    }
+    Windows w(Windows::Audio::System);
+    w.show();
+    TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
+    w.open(QFile::encodeName(mount + QLatin1Char('/') + QLatin1StringView(kPartlyName)));
+    QSignalSpy statusChanges(&m.transport(), &Transport::statusChanged);
+    QElapsedTimer sincePlay;
+    sincePlay.start();
+    ui.cmdPlay->click();
+    ASSERT_TRUE(m.transport().playing());
+    ASSERT_TRUE(testing::eventually([&] {
+        w.processEvents();
+        return !w.dialogs.texts(Kind::Error).isEmpty();
+    }));
+    EXPECT_GE(sincePlay.elapsed(), platform::kAnswerPatience.count()) << "not before the patience";
+    EXPECT_EQ(w.dialogs.texts(Kind::Error), QStringList{QStringLiteral("ファイルが応答しません.")});
+    EXPECT_FALSE(m.transport().playing());
+    EXPECT_EQ(m.transport().positionMs(), 0);
+    EXPECT_EQ(w.panel(0), QStringLiteral(""));
+    EXPECT_FALSE(ui.tkbPosition->isEnabled());
+    EXPECT_EQ(ui.tkbPosition->value(), 0);
+    // Playing, then stopped: what the desktop's media controls are told.
+    EXPECT_EQ(statusChanges.count(), 2);
+    fs.release();
 }
 
 TEST(StallingDisk, ASoundFontThatDoesNotAnswerHoldsUpNeitherTheWindowNorAnotherChoice) {
@@ -331,6 +366,37 @@ TEST(StallingDisk, ASignalEndsTheProgramWhileItsSoundFontDoesNotAnswer) {
     EXPECT_LT(ending.elapsed(), 2000) << "the end waits for no SoundFont";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A WAV cut short while it plays (truncate(1) on a file being played): it ends where its data
+// does, with the notice any end brings, and continuous play goes on to the next track.
+TEST(ChangingFile, AWavCutShortWhileItPlaysEndsWhereItsDataEnds) {
+    QTemporaryDir dir;
+    Windows w;
+    w.show();
+    TfrmMain& m = w.main();
+    const testing::MainControls& ui = w.ui();
+    constexpr int kLengthMs = 10000;
+    const QByteArray cut = w.listWav(dir.path(), QStringLiteral("cut.wav"), kLengthMs);
+    w.listWav(dir.path(), QStringLiteral("next.wav"), 2000);
+    ui.cmdContinue->trigger();
+    ui.cboFileName->setCurrentIndex(0);
+    ui.cmdPlay->click();
+    w.advance(500);
+
+    // 3 s are left of the 10 the header still claims.
+    constexpr std::int64_t kFrameBytes = 2 * 2;
+    const std::int64_t header =
+        QFileInfo(QFile::decodeName(cut)).size() - testing::frameAt(kLengthMs) * kFrameBytes;
+    ASSERT_EQ(::truncate(cut.constData(), header + testing::frameAt(3000) * kFrameBytes), 0);
+    w.advance(2000);
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 0);
+    EXPECT_EQ(m.transport().positionMs(), 2500);
+    EXPECT_TRUE(m.transport().playing());
+    w.advance(600);
+    EXPECT_EQ(ui.cboFileName->currentIndex(), 1) << "the next track plays once the data ended";
+    EXPECT_TRUE(m.transport().playing());
+    EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -291,15 +292,27 @@ TEST(MainWindow, TransportGlyphsGainTheirLargePicturesBehindTheFirstPaint) {
     }
 }
 
-TEST(MainWindow, DropDownItemsAreTwelvePixelsHigh) {
+// Twelve pixels was the design's row for a face that fits in it; the faces a Linux desktop has
+// reach further below the baseline, where an underscore is drawn. The closed box keeps its bounds.
+TEST(MainWindow, DropDownRowsAreAsTallAsTheFontNeeds) {
     Windows w;
     w.show();
-    w.dialogs.openAnswers = {QByteArray("/m/夜の曲.mid"), QByteArray("/m/Song.mid")};
+    w.dialogs.openAnswers = {QByteArray("/m/夜の曲.mid"), QByteArray("/m/song161_40.mid")};
     w.ui().cmdOpen->click();
     w.ui().cmdOpen->click();
-    for (int row = 0; row < 2; ++row) {
-        EXPECT_EQ(w.ui().cboFileName->view()->sizeHintForRow(row), 12);
+    QComboBox* box = w.ui().cboFileName;
+    QAbstractItemView* list = box->view();
+    for (const int pixels : {12, 18, 24}) {
+        SCOPED_TRACE(pixels);
+        QFont font = list->font();
+        font.setPixelSize(pixels);
+        list->setFont(font);
+        const int needed = std::max(12, QFontMetrics(font).height());
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(list->sizeHintForRow(row), needed);
+        }
     }
+    EXPECT_EQ(box->geometry(), QRect(88, 8, 129, 20));
 }
 
 TEST(MainWindow, TheDropDownsListComesWithItsFirstEntryReadyForLongLists) {
@@ -344,6 +357,8 @@ TEST(MainWindow, PopupMenuHasEveryItemAndOpensOnARightClickAnywhere) {
         {ui.cmdChangeName, "この曲の名を変更 (&F)"},
         {ui.cmdDelete, "この曲を削除する (&D)"},
         {ui.N1, ""},
+        {ui.cmdLyrics, "歌詞 (&L)"},
+        {ui.N4, ""},
         {ui.cmdSetup2, "設定 (&S)"},
         {ui.cmdVolume, "ﾎﾞﾘｭｰﾑｺﾝﾄﾛｰﾙ (&V)"},
         {ui.N2, ""},
