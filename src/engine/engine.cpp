@@ -249,8 +249,11 @@ void Engine::pause() {
         return;
     }
     paused_ = true;
+    // The position stays where the pause came, whatever the fade out plays meanwhile: the few
+    // frames of the fade count from the resume on.
     heldFrame_ = positionFrame();
-    heldUntilSeq_ = post([](Desired& d) { d.paused = true; });
+    heldUntilSeq_ = kNever;
+    post([](Desired& d) { d.paused = true; });
 }
 
 void Engine::resume() {

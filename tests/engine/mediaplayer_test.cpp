@@ -186,9 +186,7 @@ TEST_F(MediaPlayerTest, APausedPlayGoesOnWhereItWasHeldSampleForSample) {
     player_->pause();
     EXPECT_TRUE(player_->isPaused());
     clock_->advance(1000);
-    const int heldMs = player_->position();
-    EXPECT_GE(heldMs, 400);
-    EXPECT_LE(heldMs, 410) << "held at once, but for a fade of a few milliseconds";
+    EXPECT_EQ(player_->position(), 400) << "held where the pause came";
     const auto& out = clock_->samples();
     EXPECT_GT(peak(out, frameAt(300), frameAt(400)), 0.01F);
     EXPECT_EQ(peak(out, frameAt(450), frameAt(1400)), 0.0F) << "nothing comes out while held";
@@ -196,8 +194,11 @@ TEST_F(MediaPlayerTest, APausedPlayGoesOnWhereItWasHeldSampleForSample) {
 
     player_->resume();
     EXPECT_FALSE(player_->isPaused());
+    EXPECT_EQ(player_->position(), 400);
     clock_->advance(1000);
-    EXPECT_EQ(player_->position(), heldMs + 1000);
+    // On from there, and from the few milliseconds the fade out played.
+    EXPECT_GE(player_->position(), 1400);
+    EXPECT_LE(player_->position(), 1410);
     // Past the resume's own fade, the sound is the whole play's at the same place in the file:
     // found in it, held back by the pause less what the fade out played.
     const std::vector<float> after(out.begin() + 2 * frameAt(1450),

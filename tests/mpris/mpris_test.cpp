@@ -28,7 +28,6 @@
 #include <climits>
 
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -605,12 +604,11 @@ TEST_F(Mpris, PauseHoldsTheTrackWhereItIsAndPlayGoesOnFromThere) {
     advance(1000);
     shows(QStringLiteral("Paused"), paused);
     const qlonglong held = client->position();
+    EXPECT_EQ(held, 1'000'000) << "held where the pause came";
     // At once, but for a fade of a few milliseconds that keeps the stop from clicking.
-    EXPECT_GE(held, 1'000'000);
-    EXPECT_LE(held, 1'010'000);
     EXPECT_EQ(lastPeak(950), 0.0F) << "silent while paused";
     const int barMs = ui().tkbPosition->value();
-    EXPECT_LE(std::abs(qlonglong{barMs} * 1000 - held), 10'000);
+    EXPECT_EQ(qlonglong{barMs} * 1000, held);
     EXPECT_TRUE(ui().tkbPosition->isEnabled());
     EXPECT_EQ(client->player("CanPause"), true);
     EXPECT_EQ(client->player("CanSeek"), true);
@@ -637,10 +635,13 @@ TEST_F(Mpris, PauseHoldsTheTrackWhereItIsAndPlayGoesOnFromThere) {
     advance(200);
     shows(QStringLiteral("Paused"), paused);
     const qlonglong heldAgain = client->position();
+    EXPECT_EQ(heldAgain, held + 750'000);
     client->command(QStringLiteral("PlayPause"));
     advance(100);
     shows(QStringLiteral("Playing"), playing);
-    EXPECT_EQ(client->position(), heldAgain + 100'000);
+    // On from there, and from the few milliseconds the fade out played.
+    EXPECT_GE(client->position(), heldAgain + 100'000);
+    EXPECT_LE(client->position(), heldAgain + 110'000);
 
     client->command(QStringLiteral("Pause"));
     advance(100);
