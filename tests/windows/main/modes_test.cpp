@@ -2,6 +2,7 @@
 #include "windows/volume/volumewindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,16 @@ TEST(VolumeControl, WithoutAMixerASliderOfOursSetsAndStoresTheVolume) {
     window->okButton->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(w.main().volume(), 90);
+
+    // Open when the main window closes: the program ends all the same.
+    w.ui().cmdVolume->trigger();
+    ASSERT_TRUE(window->isVisible());
+    QTimer::singleShot(0, &w.main(), [&w] { w.main().close(); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stillRunning.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST(VolumeControl, TheStoredVolumeIsReadAtStartWithinItsRange) {
