@@ -65,6 +65,30 @@ TEST_F(KeyboardSeeking, KeysMoveWholeSecondsAndEndsThroughTheBarsHandler) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+// Paused, the bar still moves the track, by the same handler as a drag: the place it is held at.
+TEST_F(KeyboardSeeking, WhilePausedTheKeysMoveWhereTheTrackIsHeld) {
+    list(QStringLiteral("Long.wav"), 20000);
+    ui().cmdPlay->click();
+    advance(6000);
+    m().run(&TfrmMain::pauseTrack);
+    ASSERT_EQ(t().status(), PlayStatus::Paused);
+    TrackBar* bar = ui().tkbPosition;
+    ASSERT_EQ(bar->value(), 6000);
+    bar->setFocus();
+    QSignalSpy seeks(&t(), &Transport::seeked);
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    ASSERT_EQ(seeks.size(), 1);
+    EXPECT_EQ(seeks.at(0).at(0).toInt(), 11000);
+    advance(1000);
+    EXPECT_EQ(t().positionMs(), 11000) << "moved, and held there";
+    EXPECT_EQ(t().status(), PlayStatus::Paused);
+    EXPECT_EQ(w.panel(0), QStringLiteral(" Long を一時停止中"));
+    m().run(&TfrmMain::resumeTrack);
+    advance(500);
+    EXPECT_EQ(t().positionMs(), 11500);
+    EXPECT_EQ(t().status(), PlayStatus::Playing);
+}
+
 TEST_F(KeyboardSeeking, TheBarsValueReadsAsATime) {
     list(QStringLiteral("Song.wav"), 185000);
     ui().cmdPlay->click();
