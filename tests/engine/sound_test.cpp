@@ -189,7 +189,8 @@ TEST_F(SoundTest, AWavUnderTheCeilingComesOutSampleForSample) {
 TEST_F(SoundTest, TheVolumeIsAppliedBeforeTheLimiter) {
     std::vector<float> sine(2 * 20000);
     for (std::size_t i = 0; i < sine.size(); ++i) {
-        sine[i] = 0.95F * std::sin(2 * std::numbers::pi_v<float> * 440 * static_cast<float>(i / 2) /
+        const std::size_t frame = i / 2;  // both channels of a frame alike
+        sine[i] = 0.95F * std::sin(2 * std::numbers::pi_v<float> * 440 * static_cast<float>(frame) /
                                    kRateHz);
     }
     testing::writeWav(dir_.filePath(QStringLiteral("loud.wav")), kRateHz, 2, sine, true);
