@@ -31,10 +31,12 @@ TEST_PACKAGES=(
     xvfb xauth imagemagick python3 time bc
     desktop-file-utils appstream dbus
     at-spi2-core             # the accessibility bus a screen reader listens on
+    orca                     # the screen reader the tests listen to, with speech-dispatcher
+    speech-dispatcher-espeak-ng  # a voice it can stop: its stand-in plays a 29 s message whole
     libfuse3-dev fuse3       # a test's file system that stops answering
     xdg-utils file           # the install test opens a file with xdg-open's generic fallback
     pulseaudio pulseaudio-utils  # a sound server of the tests' own, and pactl to ask it
-    openbox xdotool x11-utils  # the place test runs under a real window manager
+    openbox xdotool x11-utils  # the place and Orca tests: a real window manager, keys as typed
     playerctl                # a real client of the desktop's media controls drives the program
     "${PACKAGE_TOOLS[@]}"
 )

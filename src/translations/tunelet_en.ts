@@ -96,6 +96,10 @@ Options:
 <context>
     <name>tunelet::TfrmMain</name>
     <message>
+        <source>再生が終わりました</source>
+        <translation>Playback has ended</translation>
+    </message>
+    <message>
         <source>ﾌｧｲﾙの名前</source>
         <translation>File name</translation>
     </message>

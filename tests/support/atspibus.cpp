@@ -29,7 +29,8 @@ class Recorder : public QObject {
             return;
         }
         const QVariantList args = message.arguments();
-        AtSpiBus::Event event{message.path(), message.member(), args.value(0).toString(), {}};
+        AtSpiBus::Event event{
+            message.path(), message.member(), args.value(0).toString(), {}, args.value(1).toInt()};
         const QVariant data = args.value(3);
         event.text = data.canConvert<QDBusVariant>()
                          ? data.value<QDBusVariant>().variant().toString()
@@ -71,7 +72,8 @@ AtSpiBus::AtSpiBus() : bus_(QString()) {
     }
     bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QString(),
                  &recorder, SLOT(take(QDBusMessage)));
-    for (const char* event : {"object:text-changed", "object:property-change"}) {
+    for (const char* event :
+         {"object:text-changed", "object:property-change", "object:state-changed"}) {
         QDBusMessage m = QDBusMessage::createMethodCall(
             QString::fromLatin1(kRegistry), QStringLiteral("/org/a11y/atspi/registry"),
             QString::fromLatin1(kRegistry), QStringLiteral("RegisterEvent"));
@@ -157,6 +159,16 @@ QString AtSpiBus::name(QObject* object) {
 
 QString AtSpiBus::description(QObject* object) {
     return property(object, QStringLiteral("Description")).toString();
+}
+
+QString AtSpiBus::text(QObject* object) {
+    return call(object, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1})
+        .toString();
+}
+
+QStringList AtSpiBus::interfaces(QObject* object) {
+    return call(object, QString::fromLatin1(kAccessible), QStringLiteral("GetInterfaces"))
+        .toStringList();
 }
 
 QStringList AtSpiBus::labelledBy(QObject* object) {

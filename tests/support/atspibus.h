@@ -27,10 +27,11 @@ class AtSpiBus {
     [[nodiscard]] bool connected() const { return connected_; }
 
     struct Event {
-        QString path;    // the object it came from
-        QString member;  // "TextChanged", "PropertyChange", ...
-        QString detail;  // "insert", "delete", "accessible-name", ...
-        QString text;    // what was inserted or deleted, the new name, ...
+        QString path;     // the object it came from
+        QString member;   // "TextChanged", "PropertyChange", "StateChanged", ...
+        QString detail;   // "insert", "delete", "accessible-name", "showing", ...
+        QString text;     // what was inserted or deleted, the new name, ...
+        int detail1 = 0;  // where text changed; 1 for a state set, 0 for one cleared
     };
     QList<Event> events;
     // Handles the program's events until one matching wanted has come, or some seconds passed.
@@ -41,6 +42,10 @@ class AtSpiBus {
     [[nodiscard]] QString roleName(QObject* object);
     [[nodiscard]] QString name(QObject* object);
     [[nodiscard]] QString description(QObject* object);
+    // Its whole text, through the text interface.
+    [[nodiscard]] QString text(QObject* object);
+    // The interfaces it offers: "org.a11y.atspi.Value", ...
+    [[nodiscard]] QStringList interfaces(QObject* object);
     // The paths of the objects that label it.
     [[nodiscard]] QStringList labelledBy(QObject* object);
 

@@ -1,11 +1,14 @@
 #include "windows/common/accessibles.h"
 
+#include "windows/common/announcer.h"
+#include "windows/common/labelledcombobox.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QLoggingCategory>
 
 namespace tunelet {
 
@@ -17,32 +20,15 @@ class FrameAccessible : public QAccessibleWidget {
     explicit FrameAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
 };
 
-// A status panel: a status line with its text readable, so that a change of it is heard.
-class StatusPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// Text that screen readers read and the user cannot change: nothing to select, no cursor.
+class ReadOnlyText : public QAccessibleTextInterface {
   public:
-    explicit StatusPanelAccessible(QLabel* panel)
-        : QAccessibleWidget(panel, QAccessible::StatusBar) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) {
-            return static_cast<QAccessibleTextInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        return s;
-    }
-
-    using QAccessibleWidget::text;
     QString text(int startOffset, int endOffset) const override {
         return shown().mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return static_cast<int>(shown().size()); }
     QRect characterRect(int /*offset*/) const override { return {}; }
     int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
-    // Read only, nothing to select, no cursor.
     void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override {
         *startOffset = 0;
         *endOffset = 0;
@@ -60,53 +46,74 @@ class StatusPanelAccessible : public QAccessibleWidget, public QAccessibleTextIn
         return {};
     }
 
-  private:
-    QString shown() const { return static_cast<QLabel*>(widget())->text(); }
+  protected:
+    [[nodiscard]] virtual QString shown() const = 0;
 };
 
-// The position bar: its value in milliseconds, and as a time ("1:23 / 3:00") in words.
-class TrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A status panel: a status line with its text readable, so that a change of it is heard.
+class StatusPanelAccessible : public QAccessibleWidget, public ReadOnlyText {
   public:
-    explicit TrackBarAccessible(TrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+    explicit StatusPanelAccessible(QLabel* panel)
+        : QAccessibleWidget(panel, QAccessible::StatusBar) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
         }
         return QAccessibleWidget::interface_cast(type);
     }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    using QAccessibleWidget::text;
+    using ReadOnlyText::text;
+
+  protected:
+    QString shown() const override { return static_cast<QLabel*>(widget())->text(); }
+};
+
+// The position bar: a slider whose position is a time ("1:23 / 3:00"), in its description. It
+// offers screen readers no value: Orca 43 reads a value as a bare number and reads every change of
+// it, the timer's too, while the bar has the focus.
+class TrackBarAccessible : public QAccessibleWidget {
+  public:
+    explicit TrackBarAccessible(TrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+
     QString text(QAccessible::Text t) const override {
-        // Qt 6.4 hands no value text to the desktop's accessibility bus; the description carries
-        // it there.
         if (t == QAccessible::Value || t == QAccessible::Description) {
-            return bar()->timeText();
+            return static_cast<TrackBar*>(widget())->timeText();
         }
         return QAccessibleWidget::text(t);
     }
-
-    QVariant currentValue() const override { return bar()->value(); }
-    // A screen reader setting the value moves the bar as the user does, which seeks.
-    void setCurrentValue(const QVariant& value) override { bar()->setValue(value.toInt()); }
-    QVariant maximumValue() const override { return bar()->maximum(); }
-    QVariant minimumValue() const override { return bar()->minimum(); }
-    QVariant minimumStepSize() const override { return bar()->singleStep(); }
-
-  private:
-    TrackBar* bar() const { return static_cast<TrackBar*>(widget()); }
 };
 
-// A drop-down named by its label, its current item its value. (Qt's own names a drop-down by its
-// current item on Linux, which tells the listener neither what the list is nor anything new.)
-class LabelledComboBoxAccessible : public QAccessibleWidget {
+// A drop-down named by its label, its current item its text and its value. (Qt's own names a
+// drop-down by its current item on Linux, which tells the listener neither what the list is nor
+// anything new; and Orca reads a drop-down's item from its text.)
+class LabelledComboBoxAccessible : public QAccessibleWidget, public ReadOnlyText {
   public:
     explicit LabelledComboBoxAccessible(QComboBox* box)
         : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) {
-            return box()->currentText();
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
         }
-        return QAccessibleWidget::text(t);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    using ReadOnlyText::text;
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Value:
+                return box()->currentText();
+            case QAccessible::Description:
+                // Not the tool tip, which repeats the item.
+                return box()->accessibleDescription();
+            default:
+                return QAccessibleWidget::text(t);
+        }
     }
     // The list that drops down, once it has entries (the window builds it with the first).
     int childCount() const override { return box()->count() > 0 ? 1 : 0; }
@@ -131,6 +138,9 @@ class LabelledComboBoxAccessible : public QAccessibleWidget {
         }
     }
 
+  protected:
+    QString shown() const override { return box()->currentText(); }
+
   private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
@@ -149,11 +159,19 @@ QAccessibleInterface* makeAccessible(const QString& className, QObject* object) 
     if (className == QLatin1String(LabelledComboBox::staticMetaObject.className())) {
         return new LabelledComboBoxAccessible(static_cast<QComboBox*>(widget));
     }
-    // Asked last for a window of the program's own class (none of Qt's has a name of its own):
-    // a plain window is the main window.
-    if (className == QLatin1String("QWidget") &&
-        (widget->windowFlags() & Qt::WindowType_Mask) == Qt::Window) {
-        return new FrameAccessible(widget);
+    if (className == QLatin1String(Announcer::staticMetaObject.className())) {
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    }
+    // Asked last for a widget of no class of its own (none of Qt's has a name of its own).
+    if (className == QLatin1String("QWidget")) {
+        const auto* announcer = qobject_cast<const Announcer*>(widget->parentWidget());
+        if (announcer != nullptr && announcer->notice() == widget) {
+            return new QAccessibleWidget(widget, QAccessible::Notification);
+        }
+        // A plain window is the main window.
+        if ((widget->windowFlags() & Qt::WindowType_Mask) == Qt::Window) {
+            return new FrameAccessible(widget);
+        }
     }
     return nullptr;
 }
@@ -163,6 +181,9 @@ QAccessibleInterface* makeAccessible(const QString& className, QObject* object) 
 void installAccessibles() {
     static const bool installed = [] {
         QAccessible::installFactory(makeAccessible);
+        // Qt's bridge to the accessibility bus warns at every move of a slider that offers no
+        // value, the position bar's timer moves included. A rule the user sets still wins.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.accessibility.atspi.warning=false"));
         return true;
     }();
     Q_UNUSED(installed);

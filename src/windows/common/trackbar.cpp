@@ -1,5 +1,7 @@
 #include "windows/common/trackbar.h"
 
+#include "windows/common/announcer.h"
+
 #include <QSignalBlocker>
 
 namespace tunelet {
@@ -11,7 +13,13 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setSingleStep(1000);
     setPageStep(5000);
     setTickPosition(QSlider::NoTicks);
-    connect(this, &QSlider::valueChanged, this, [this] { emit userMoved(); });
+    connect(this, &QSlider::valueChanged, this, [this] {
+        emit userMoved();
+        if (!isSliderDown()) {
+            speakPosition();
+        }
+    });
+    connect(this, &QSlider::sliderReleased, this, &TrackBar::speakPosition);
 }
 
 void TrackBar::setPosition(int position) {
@@ -38,6 +46,12 @@ QString clockText(int ms) {
 }
 
 }  // namespace
+
+void TrackBar::speakPosition() {
+    if (announcer_ != nullptr) {
+        announcer_->say(timeText());
+    }
+}
 
 QString TrackBar::timeText() const {
     return clockText(value()) + QStringLiteral(" / ") + clockText(maximum());

@@ -5,7 +5,9 @@
 #include "platform/dialogs.h"
 #include "windows/common/accessibles.h"
 #include "windows/common/afterfirstpaint.h"
+#include "windows/common/announcer.h"
 #include "windows/common/guard.h"
+#include "windows/common/labelledcombobox.h"
 #include "windows/common/mediaglyphs.h"
 #include "windows/common/plaintooltip.h"
 #include "windows/common/statusbar.h"
@@ -166,6 +168,9 @@ void TfrmMain::buildControls() {
     Label1 = makeCaptionLabel(this, tr("ﾌｧｲﾙの名前"));
     Label2 = makeCaptionLabel(this, tr("ﾌｧｲﾙの場所"));
 
+    announcer_ = new Announcer(this);
+    // The drop-down, made with the list in the constructor, says the user's item through it.
+    static_cast<LabelledComboBox*>(cboFileName)->speakThrough(announcer_);
     cboFileName->setAccessibleName(Label1->text());
     Label1->setBuddy(cboFileName);
 
@@ -177,6 +182,7 @@ void TfrmMain::buildControls() {
 
     tkbPosition = new TrackBar(this);
     tkbPosition->setAccessibleName(tr("再生位置"));
+    tkbPosition->speakThrough(announcer_);
     // Their hints carry file and folder names.
     for (QWidget* named : {static_cast<QWidget*>(cboFileName), static_cast<QWidget*>(txtFilePath),
                            static_cast<QWidget*>(tkbPosition)}) {
@@ -435,6 +441,15 @@ void TfrmMain::connectHandlers() {
             [this](Loop wanted) { runGuarded([&] { setLoop(wanted); }); });
     connect(&transport_, &Transport::volumeRequested, this, [this](double linear) {
         runGuarded([&] { setVolume(static_cast<int>(std::lround(linear * kFullVolume))); });
+    });
+
+    // A track that starts is told to screen readers once, whatever has the focus, as the status
+    // line shows it: the model says so once per command, however the track came to start.
+    connect(&transport_, &Transport::trackChanged, this, [this] {
+        const QString shown = sbInfo->panelText(0);
+        if (transport_.playing() && transport_.track() && !shown.isEmpty()) {
+            announcer_->say(shown);
+        }
     });
 }
 

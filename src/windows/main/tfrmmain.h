@@ -34,6 +34,7 @@ class AudioOutput;
 class MediaPlayer;
 }  // namespace media
 
+class Announcer;
 class StatusBar;
 class TrackBar;
 class TfrmSetup;
@@ -86,6 +87,9 @@ class TfrmMain : public QWidget {
     [[nodiscard]] const Transport& transport() const { return transport_; }
     // The list behind the drop-down, for reading.
     [[nodiscard]] const TrackList& trackList() const { return trackList_; }
+    // What the windows tell screen readers whatever has the focus. The Setup window speaks
+    // through it too: Orca puts a dialog's name before a notification in the dialog.
+    [[nodiscard]] Announcer* announcer() const { return announcer_; }
 
     // Files from outside the window: the command line, a second start, a drop.
     enum class FirstPlays { Always, WhenNothingPlays };
@@ -240,6 +244,8 @@ class TfrmMain : public QWidget {
     void writeSetting(const char* key, const QByteArray& value);
     void applyStayOnTop();
     void StartTrack();
+    // Tells screen readers that play has ended by itself, with nothing after it.
+    void announcePlayEnded();
     // The player reads the selected MIDI file ahead, so that Play starts it at once.
     void prepareSelected();
     // Entry 0 selected and its folder in the path field and the field's tool tip; playsNext:
@@ -311,6 +317,7 @@ class TfrmMain : public QWidget {
     TfrmAbout* aboutWindow_ = nullptr;
     VolumeWindow* volumeWindow_ = nullptr;  // made when first needed; a child of this window
     LyricsWindow* lyricsWindow_ = nullptr;
+    Announcer* announcer_ = nullptr;
     bool idleAttached_ = false;
     bool shownOnce_ = false;
     std::optional<QList<QByteArray>> startFiles_;

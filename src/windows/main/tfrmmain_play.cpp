@@ -3,6 +3,7 @@
 
 #include "engine/mediaplayer.h"
 #include "platform/text.h"
+#include "windows/common/announcer.h"
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 
@@ -189,10 +190,13 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     }
     if (intRepeat == 1) {
         seekAndPlay(0);
+        // The same track starts again: told as any start is, though the window shows no change.
+        announcer_->say(sbInfo->panelText(0));
         return;
     }
     if (intContinue != 1) {
         showStopped();
+        announcePlayEnded();
         return;
     }
     intNowIndex = intNowIndex + 1;
@@ -208,7 +212,14 @@ void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     selectFirstEntry(false);
     if (intAllRepeat == 1) {
         cmdPlayClick(nullptr);
+    } else {
+        announcePlayEnded();
     }
+}
+
+void TfrmMain::announcePlayEnded() {
+    // The status line empties when play ends by itself; a screen reader is told in words.
+    announcer_->say(tr("再生が終わりました"));
 }
 
 }  // namespace tunelet

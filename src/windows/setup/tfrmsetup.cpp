@@ -6,6 +6,7 @@
 #include "windows/about/tfrmabout.h"
 #include "windows/common/accessibles.h"
 #include "windows/common/guard.h"
+#include "windows/common/labelledcombobox.h"
 #include "windows/common/windowstyle.h"
 #include "windows/main/setupkeys.h"
 #include "windows/main/tfrmmain.h"
@@ -72,7 +73,9 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
     // With the focus, About takes Enter; elsewhere Enter presses OK.
     cmdAbout->setAutoDefault(true);
     cmdAbout->setAccessibleName(tr("About"));
-    dcbFind = new LabelledComboBox(this);
+    auto* drives = new LabelledComboBox(this);
+    drives->speakThrough(frmMain_.announcer());
+    dcbFind = drives;
     dcbFind->setAccessibleName(tr("検索するドライブ"));
     chkAutoFind = makeCheckBox(this, tr("起動したら自動的に検索する"));
     chkAutoPlay = makeCheckBox(this, tr("起動と同時に再生する"));

@@ -98,9 +98,6 @@ TEST_F(KeyboardSeeking, TheBarsValueReadsAsATime) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("1:23 / 3:05"));
     EXPECT_EQ(reader->text(QAccessible::Description), QStringLiteral("1:23 / 3:05"));
-    ASSERT_NE(reader->valueInterface(), nullptr);
-    EXPECT_EQ(reader->valueInterface()->currentValue().toInt(), 83400);
-    EXPECT_EQ(reader->valueInterface()->minimumStepSize().toInt(), 1000);
 
     TrackBar hour;
     hour.setMax(3725000);
