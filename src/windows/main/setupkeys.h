@@ -16,6 +16,7 @@ inline constexpr auto kAutoFind = "FAUTO";
 inline constexpr auto kAutoPlay = "PAUTO";
 inline constexpr auto kFront = "FRONT";  // stay on top
 inline constexpr auto kSoundFont = "SOUNDFONT";
+inline constexpr auto kVolume = "VOLUME";  // percent of full, linear
 // The lyrics window's place: its frame's corner and the size within the frame.
 inline constexpr auto kLyricsLeft = "LYRICSLEFT";
 inline constexpr auto kLyricsTop = "LYRICSTOP";

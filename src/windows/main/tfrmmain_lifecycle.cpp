@@ -95,6 +95,14 @@ void TfrmMain::readSettings() {
         }
     }
     mpPlayer->setSoundFont(soundFont_);
+    // Apart from them too: full where the file has no number, the nearest end where it has one
+    // outside.
+    int volume = kFullVolume;
+    try {
+        volume = StrToInt(read(key::kVolume));
+    } catch (const Error&) {
+    }
+    hearVolume(volume);
 }
 
 void TfrmMain::applyStayOnTop() {
