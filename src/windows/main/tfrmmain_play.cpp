@@ -108,6 +108,7 @@ void TfrmMain::pauseTrack(QObject* /*Sender*/) {
     const QString paused = pausedText(nowTrack_.displayName);
     sbInfo->setPanelText(0, paused);
     tkbPosition->setToolTip(paused);
+    announcer_->say(paused);  // asked for from the desktop, perhaps by a key: heard as it is shown
 }
 
 void TfrmMain::resumeTrack(QObject* /*Sender*/) {
@@ -123,6 +124,7 @@ void TfrmMain::resumeTrack(QObject* /*Sender*/) {
     const QString playing = playingText(nowTrack_.displayName);
     sbInfo->setPanelText(0, playing);
     tkbPosition->setToolTip(playing);
+    announcer_->say(playing);
     tmrTime->start();
 }
 
