@@ -15,7 +15,7 @@ BenchWindow::BenchWindow(Audio audio) {
     services.setupIniPath = services.programDir + "setup.ini";
     services.audioOutput = audio == Audio::System ? media::makeSystemAudioOutput()
                                                   : std::make_unique<media::ManualClockOutput>();
-    services.startVolumeControl = [] {};
+    services.startVolumeControl = [] { return true; };
     services.sleepMs = [](int) {};
     main_ = std::make_unique<TfrmMain>(std::move(services));
     Seam::setStartupSearchPending(*main_,

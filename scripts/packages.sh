@@ -37,6 +37,7 @@ TEST_PACKAGES=(
     xdg-utils file           # the install test opens a file with xdg-open's generic fallback
     pulseaudio pulseaudio-utils  # a sound server of the tests' own, and pactl to ask it
     openbox xdotool x11-utils  # the place and Orca tests: a real window manager, keys as typed
+    playerctl                # a real client of the desktop's media controls drives the program
     "${PACKAGE_TOOLS[@]}"
 )
 

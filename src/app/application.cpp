@@ -15,9 +15,7 @@
 #include "platform/programdir.h"
 #include "platform/qtdialogs.h"
 #include "platform/settingsplace.h"
-#include "platform/text.h"
 #include "platform/volumecontrol.h"
-#include "platform/volumes.h"
 #include "transport/transport.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/afterfirstpaint.h"
@@ -38,22 +36,6 @@
 namespace tunelet {
 
 namespace {
-
-// The drive box lists the mounted volumes, the one holding the start-up folder chosen.
-void fillDriveBox(TfrmSetup& frmSetup, const QByteArray& startDir) {
-    const QByteArray startVolume = platform::volumeOf(startDir);
-    QList<TfrmSetup::Drive> drives;
-    int selected = 0;
-    for (const platform::Volume& v : platform::listVolumes()) {
-        if (v.mountPoint == startVolume) {
-            selected = static_cast<int>(drives.size());
-        }
-        const QString mount = platform::decodeName(v.mountPoint);
-        drives.append({v.label == mount ? mount : QStringLiteral("%1 (%2)").arg(v.label, mount),
-                       v.mountPoint});
-    }
-    frmSetup.fillDrives(drives, selected);
-}
 
 // Whether the whole text reached the stream (a closed or full output is worth an exit status).
 bool printed(FILE* stream, const QString& text) {
@@ -140,7 +122,9 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         services.programDir = places.programDir;
         services.setupIniPath = platform::setupIniPath(places);
         services.audioOutput = media::makeSystemAudioOutput();
-        services.startVolumeControl = [] { platform::startVolumeControl(childEnvironment()); };
+        services.startVolumeControl = [] {
+            return platform::startVolumeControl(childEnvironment());
+        };
         services.soundFontOption = commandLine.soundFont;
         services.soundFontVariable = qgetenv(media::kSoundFontVariable);
         TfrmMain frmMain(std::move(services));
@@ -150,9 +134,6 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         frmMain.setSecondaryWindows(&frmSetup, &frmAbout);
         LyricsWindow frmLyrics(frmMain, dialogs);
         frmMain.setLyricsWindow(&frmLyrics);
-        // Listed behind the first paint, or when the Setup window is first opened before that.
-        frmSetup.fillDrivesLater(
-            [&frmSetup, startDir = platform::currentDir()] { fillDriveBox(frmSetup, startDir); });
 
         // Ending from outside (a signal, the desktop's Quit) as Exit does: stop, store the place.
         // Boxes open at that moment give way as if cancelled, and none waits from then on, so
@@ -188,17 +169,15 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         // bus the player simply runs without them.
         std::unique_ptr<mpris::MprisService> mediaControls;
 
-        // Behind the first paint: the drive box is filled, the SoundFont loads, so that the first
-        // MIDI play does not wait for it, and the session bus is joined to take the files of
-        // later starts and to show the player to the desktop.
-        AfterFirstPaint afterPaint(
-            &frmMain, [&frmMain, &frmSetup, &handOver, &mediaControls, &transport] {
-                frmSetup.fillPendingDrives();
-                frmMain.preloadSoundFont();
-                handOver.serve();
-                mediaControls = std::make_unique<mpris::MprisService>(transport, sessionBus());
-                mediaControls->start();
-            });
+        // Behind the first paint: the SoundFont loads, so that the first MIDI play does not wait
+        // for it, and the session bus is joined to take the files of later starts and to show
+        // the player to the desktop.
+        AfterFirstPaint afterPaint(&frmMain, [&frmMain, &handOver, &mediaControls, &transport] {
+            frmMain.preloadSoundFont();
+            handOver.serve();
+            mediaControls = std::make_unique<mpris::MprisService>(transport, sessionBus());
+            mediaControls->start();
+        });
         frmMain.show();
         if (afterShow) {
             afterShow(frmMain);

@@ -113,7 +113,9 @@ void Engine::open(const QByteArray& path) {
         d.deviceSeq = d.seq;
         d.device = raw;
         d.playing = false;
+        d.paused = false;
     });
+    paused_ = false;
     current_ = std::move(device);
     // The output may have been suspended since createDevice() started it; the audio thread must
     // take the device for the synth to be made ready for it.
@@ -130,9 +132,11 @@ bool Engine::close() {
             d.deviceSeq = d.seq;
             d.device = nullptr;
             d.playing = false;
+            d.paused = false;
         });
         retired_.emplace_back(seq, std::move(current_));
     }
+    paused_ = false;
     heldFrame_.reset();
     collectRetired();
     return cut;
@@ -183,7 +187,9 @@ void Engine::play() {
         d.playSeq = d.seq;
         d.playId = id;
         d.playing = true;
+        d.paused = false;
     });
+    paused_ = false;
     if (rewind) {
         heldFrame_ = 0;
     }
@@ -208,7 +214,9 @@ void Engine::stop() {
     post([](Desired& d) {
         d.releaseSeq = d.seq;
         d.playing = false;
+        d.paused = false;
     });
+    paused_ = false;
     notice();
 }
 
@@ -224,12 +232,53 @@ void Engine::seek(int positionMs) {
         d.seekSeq = d.seq;
         d.seekFrame = frame;
         d.playing = false;
+        d.paused = false;
     });
+    paused_ = false;
     heldFrame_ = frame;
     heldUntilSeq_ = kNever;
     if (cut) {
         notice();
     }
+}
+
+void Engine::pause() {
+    requireOpen();
+    collectRetired();
+    if (paused_ || activePlay_.load() == 0) {
+        return;
+    }
+    paused_ = true;
+    // The position stays where the pause came, whatever the fade out plays meanwhile: the few
+    // frames of the fade count from the resume on.
+    heldFrame_ = positionFrame();
+    heldUntilSeq_ = kNever;
+    post([](Desired& d) { d.paused = true; });
+}
+
+void Engine::resume() {
+    requireOpen();
+    // A seek since, or the end reached just before the pause, left no play to hold.
+    if (!isPaused()) {
+        play();
+        return;
+    }
+    collectRetired();
+    paused_ = false;
+    heldFrame_ = positionFrame();
+    heldUntilSeq_ = post([](Desired& d) { d.paused = false; });
+    // Held long enough, the output was suspended.
+    if (!startOutput() && cutPlay()) {
+        notice();
+    }
+}
+
+bool Engine::isPaused() const {
+    return paused_ && activePlay_.load() != 0;
+}
+
+void Engine::setVolume(double linear) {
+    volume_.store(static_cast<float>(std::clamp(linear, 0.0, 1.0)), std::memory_order_relaxed);
 }
 
 void Engine::preloadSoundFont() {
@@ -281,6 +330,8 @@ void Engine::takeCommands() {
     if (d.seq == taken_.seq) {
         return;
     }
+    // A stop of a play held silent must stay silent: what was sounding is cut, not let ring out.
+    const bool heldSilent = holding_ && fade_ == 0;
     if (d.deviceSeq != taken_.deviceSeq) {
         if (playingDevice_ != nullptr) {
             playingDevice_->leave();
@@ -303,7 +354,11 @@ void Engine::takeCommands() {
             playing_ = false;
         }
         if (fresh(taken_.releaseSeq, d.releaseSeq) && playing_) {
-            playingDevice_->release();
+            if (heldSilent) {
+                playingDevice_->seek(frame_);
+            } else {
+                playingDevice_->release();
+            }
             playing_ = false;
         }
         if (fresh(taken_.playSeq, d.playSeq) && d.playing) {
@@ -312,10 +367,15 @@ void Engine::takeCommands() {
                 frame_ = 0;
             }
             playing_ = true;
+            fade_ = kFadeFrames;
             renderingId_ = d.playId;
         } else if (!d.playing) {
             playing_ = false;
         }
+    }
+    holding_ = playing_ && d.paused;
+    if (!playing_) {
+        fade_ = kFadeFrames;
     }
     taken_ = d;
     publishedFrame_.store(frame_, std::memory_order_release);
@@ -329,8 +389,10 @@ void Engine::render(float* out, int frameCount) noexcept {
 }
 
 void Engine::finish(float* out, int frameCount) {
+    const bool quiet = !playing_ || (holding_ && fade_ == 0);
     const bool silent =
-        !playing_ && std::all_of(out, out + 2 * frameCount, [](float s) { return s == 0.0F; });
+        quiet && std::all_of(out, out + 2 * frameCount, [](float s) { return s == 0.0F; });
+    applyVolume(out, frameCount);
     silentFrames_ = silent ? silentFrames_ + frameCount : 0;
     FinalMix* mix = outputMix_.load(std::memory_order_acquire);
     if (mix != nullptr) {
@@ -363,9 +425,14 @@ void Engine::renderTaken(float* out, int frameCount) {
     bool ended = false;
     int done = 0;
     if (playing_) {
-        done =
-            static_cast<int>(std::clamp<std::int64_t>(device->endFrame() - frame_, 0, frameCount));
+        std::int64_t left = device->endFrame() - frame_;
+        if (holding_) {
+            // What is left of the fade, short of the end: the play is to end after a resume.
+            left = std::min<std::int64_t>(left - 1, fade_);
+        }
+        done = static_cast<int>(std::clamp<std::int64_t>(left, 0, frameCount));
         frame_ += device->render(out, done);
+        fade(out, done);
         const Device::Trouble trouble = device->trouble();
         if (trouble == Device::Trouble::endedEarly) {
             frame_ = device->endFrame();  // an end like any other, for whoever waits for one
@@ -380,11 +447,46 @@ void Engine::renderTaken(float* out, int frameCount) {
             }
         }
     }
-    device->renderIdle(out + 2 * done, frameCount - done);
+    if (holding_) {
+        // Held: the device is left as it is, for the resume to go on from.
+        if (done < frameCount) {
+            fade_ = 0;
+        }
+        std::fill(out + 2 * done, out + 2 * frameCount, 0.0F);
+    } else {
+        device->renderIdle(out + 2 * done, frameCount - done);
+    }
     publishedFrame_.store(frame_, std::memory_order_release);
     if (ended) {
         notice();
     }
+}
+
+void Engine::fade(float* out, int frameCount) {
+    if (!holding_ && fade_ == kFadeFrames) {
+        return;  // as nearly always: the file as it is
+    }
+    for (int i = 0; i < frameCount; ++i) {
+        fade_ = holding_ ? std::max(fade_ - 1, 0) : std::min(fade_ + 1, kFadeFrames);
+        const float gain = static_cast<float>(fade_) / kFadeFrames;
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
+}
+
+void Engine::applyVolume(float* out, int frameCount) {
+    const float wanted = volume_.load(std::memory_order_relaxed);
+    if (wanted == 1.0F && heardVolume_ == 1.0F) {
+        return;
+    }
+    const float from = heardVolume_;
+    for (int i = 0; i < frameCount; ++i) {
+        const float gain =
+            from + (wanted - from) * static_cast<float>(i + 1) / static_cast<float>(frameCount);
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
+    heardVolume_ = wanted;
 }
 
 }  // namespace tunelet::media

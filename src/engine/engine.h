@@ -58,6 +58,12 @@ class Engine final : public AudioSource {
     void stop();
     [[nodiscard]] int positionMs() const;
     void seek(int positionMs);
+    // Holds the play that runs where it is, fading it out over kFadeFrames; the play stays
+    // active. resume() plays it on, fading in; with no play held, it is play().
+    void pause();
+    void resume();
+    [[nodiscard]] bool isPaused() const;
+    void setVolume(double linear);
     void preloadSoundFont();
     void chooseSoundFont(const QByteArray& path);
     // done is called on another thread, or at once when the audio module cannot be had.
@@ -75,6 +81,8 @@ class Engine final : public AudioSource {
 
   private:
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+    // A pause and a resume glide over this many frames (some 6 ms), so that neither clicks.
+    static constexpr int kFadeFrames = 256;
 
     // What the owner wants; each field carries the number of the command that set it last.
     struct Desired {
@@ -87,6 +95,7 @@ class Engine final : public AudioSource {
         std::uint64_t playSeq = 0;
         std::uint64_t playId = 0;
         bool playing = false;
+        bool paused = false;  // a play held where it is
     };
 
     // Owner's side.
@@ -104,7 +113,11 @@ class Engine final : public AudioSource {
     // Audio thread's side.
     void takeCommands();
     void renderTaken(float* out, int frameCount);
-    // The final mix, then whether the output has fallen idle.
+    // The gain of a pause or a resume on frames of the file, gliding towards silence or back.
+    void fade(float* out, int frameCount);
+    // The user's volume on the mix, gliding from the last block's to the one set now.
+    void applyVolume(float* out, int frameCount);
+    // The final mix (the limiter), then whether the output has fallen idle.
     void finish(float* out, int frameCount);
 
     // Starts (or restarts) the output; false when no device can be had.
@@ -122,6 +135,7 @@ class Engine final : public AudioSource {
     std::optional<std::int64_t> heldFrame_;  // what position() reads until heldUntilSeq_ is taken
     std::uint64_t heldUntilSeq_ = kNever;
     std::uint64_t playCount_ = 0;
+    bool paused_ = false;                        // pause() was the last of the commands on the play
     std::unique_ptr<FinalMix> mix_;              // made for the output's rate once it has one
     std::optional<QByteArray> chosenSoundFont_;  // not yet told to the module
     int loops_ = 0;
@@ -134,6 +148,9 @@ class Engine final : public AudioSource {
     Device* playingDevice_ = nullptr;
     std::int64_t frame_ = 0;
     bool playing_ = false;
+    bool holding_ = false;      // the play is paused: nothing more of the file once faded out
+    int fade_ = kFadeFrames;    // where the fade stands: kFadeFrames is full sound, 0 silence
+    float heardVolume_ = 1.0F;  // the volume the last block ended at
     std::uint64_t renderingId_ = 0;
 
     // Shared.
@@ -142,6 +159,7 @@ class Engine final : public AudioSource {
     std::atomic<std::uint64_t> activePlay_ = 0;
     std::atomic<FinalMix*> outputMix_ = nullptr;
     std::atomic<std::uint64_t> idleSeq_ = kNever;  // the last command taken before falling idle
+    std::atomic<float> volume_ = 1.0F;
     std::atomic<bool> noAnswer_ = false;
 
     // The audio thread's: how long everything it rendered has been silence while not playing,

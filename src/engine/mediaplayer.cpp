@@ -103,6 +103,22 @@ void MediaPlayer::setPosition(int positionMs) {
     engine_->seek(positionMs);
 }
 
+void MediaPlayer::pause() {
+    engine_->pause();
+}
+
+void MediaPlayer::resume() {
+    engine_->resume();
+}
+
+bool MediaPlayer::isPaused() const {
+    return engine_->isPaused();
+}
+
+void MediaPlayer::setVolume(double linear) {
+    engine_->setVolume(linear);
+}
+
 void MediaPlayer::preloadSoundFont() {
     engine_->preloadSoundFont();
 }

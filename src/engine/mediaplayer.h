@@ -49,6 +49,18 @@ class MediaPlayer : public QObject {
     [[nodiscard]] int position() const;  // 0 when nothing is open
     void setPosition(
         int positionMs);  // seek; leaves the device stopped; throws when nothing is open
+    // Holds the play where it is: the sound stops at once (over a few milliseconds, so that it
+    // does not click), the position stays, and the synth keeps what sounds, so that resume() goes
+    // on seamlessly. The play is not over: its one notice comes when it ends after a resume, or
+    // when a stop, seek, play or open cuts it. Does nothing unless a play runs.
+    void pause();
+    // Plays on from where pause() held the play, the sound coming back over a few milliseconds;
+    // with no play held (a seek cut it since), as play(). Throws when nothing is open.
+    void resume();
+    [[nodiscard]] bool isPaused() const;
+    // The volume of all that plays, linear from 0.0 to 1.0, applied to the mix before the
+    // limiter; a change glides there over one block of the output, so that it does not click.
+    void setVolume(double linear);
 
     // Starts loading the General MIDI SoundFont on a background thread, so the first MIDI open
     // does not wait for it. Safe to call more than once.

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace tunelet::mpris {
 
@@ -35,6 +36,12 @@ QDBusObjectPath trackId(const std::optional<Track>& track) {
     return track ? trackIdOf(track->start)
                  : QDBusObjectPath(QString::fromLatin1(MprisPlayer::kNoTrack));
 }
+
+constexpr std::pair<Loop, const char*> kLoopNames[] = {
+    {Loop::Nothing, "None"},
+    {Loop::Track, "Track"},
+    {Loop::List, "Playlist"},
+};
 
 // The start a track id names; none for an id that no track of the player could have.
 std::optional<int> startOf(const QDBusObjectPath& id) {
@@ -114,8 +121,34 @@ QVariantMap MprisPlayer::metadata() const {
     });
 }
 
+QString MprisPlayer::loopStatus() const {
+    return safely([this] {
+        const Loop loop = service_.transport().loop();
+        for (const auto& [mode, name] : kLoopNames) {
+            if (mode == loop) {
+                return QString::fromLatin1(name);
+            }
+        }
+        return QString();
+    });
+}
+
+void MprisPlayer::setLoopStatus(const QString& status) {
+    safely([this, &status] {
+        for (const auto& [mode, name] : kLoopNames) {
+            if (status == QLatin1StringView(name)) {
+                (void)service_.transport().setLoop(mode);
+            }
+        }
+    });
+}
+
 double MprisPlayer::volume() const {
     return safely([this] { return service_.transport().volume(); });
+}
+
+void MprisPlayer::setVolume(double volume) {
+    safely([this, volume] { (void)service_.transport().setVolume(volume); });
 }
 
 qlonglong MprisPlayer::position() const {
@@ -134,6 +167,13 @@ bool MprisPlayer::canPlay() const {
     return safely([this] { return service_.transport().controls().play; });
 }
 
+bool MprisPlayer::canPause() const {
+    return safely([this] {
+        const Transport& transport = service_.transport();
+        return transport.controls().play || transport.status() != PlayStatus::Stopped;
+    });
+}
+
 bool MprisPlayer::canSeek() const {
     return safely([this] { return service_.transport().seekable(); });
 }
@@ -142,10 +182,12 @@ QVariantMap MprisPlayer::signalledProperties() const {
     return {
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
         {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("LoopStatus"), loopStatus()},
         {QStringLiteral("Volume"), volume()},
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPlay"), canPlay()},
+        {QStringLiteral("CanPause"), canPause()},
         {QStringLiteral("CanSeek"), canSeek()},
     };
 }
@@ -166,7 +208,7 @@ void MprisPlayer::Previous() {
 }
 
 void MprisPlayer::Pause() {
-    // Nothing to do: the player cannot pause, and says so with CanPause.
+    safely([this] { (void)service_.transport().pause(); });
 }
 
 void MprisPlayer::PlayPause() {

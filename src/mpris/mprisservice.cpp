@@ -48,8 +48,9 @@ bool MprisService::start() {
         bus_.unregisterObject(QString::fromLatin1(kObjectPath));
         return false;
     }
-    for (void (Transport::*change)() : {&Transport::statusChanged, &Transport::trackChanged,
-                                        &Transport::volumeChanged, &Transport::controlsChanged}) {
+    for (void (Transport::*change)() :
+         {&Transport::statusChanged, &Transport::trackChanged, &Transport::volumeChanged,
+          &Transport::modesChanged, &Transport::controlsChanged}) {
         connect(&transport_, change, this, &MprisService::publish);
     }
     connect(&transport_, &Transport::seeked, player_, &MprisPlayer::tellSeek);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 
 namespace tunelet::platform {
@@ -27,6 +28,12 @@ bool isMidiOrWavFile(const QByteArray& path) {
     }
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isMissing(const QByteArray& path) {
+    struct stat info {};
+    return !path.isEmpty() && !path.contains('\0') && ::stat(path.constData(), &info) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool hasSoundFontName(const QByteArray& path) {

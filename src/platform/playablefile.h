@@ -9,6 +9,10 @@ namespace tunelet::platform {
 // outside the program.
 bool isMidiOrWavFile(const QByteArray& path);
 
+// Nothing is there by that name (or a folder on the way is missing): what a name from outside
+// leads to when the file was moved or mistyped.
+bool isMissing(const QByteArray& path);
+
 // A name ending in ".sf2", ".sf3" or ".dls", in any letter case: a SoundFont, by its name alone.
 bool hasSoundFontName(const QByteArray& path);
 

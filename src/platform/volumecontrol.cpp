@@ -6,7 +6,7 @@
 
 namespace tunelet::platform {
 
-void startVolumeControl(const QProcessEnvironment& environment) {
+bool startVolumeControl(const QProcessEnvironment& environment) {
     struct Candidate {
         const char* program;
         QStringList arguments;
@@ -30,9 +30,10 @@ void startVolumeControl(const QProcessEnvironment& environment) {
         process.setArguments(c.arguments);
         process.setProcessEnvironment(environment);
         if (process.startDetached()) {
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 }  // namespace tunelet::platform

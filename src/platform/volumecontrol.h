@@ -5,7 +5,7 @@
 namespace tunelet::platform {
 
 // Starts the desktop's volume control, detached, without a shell and with the environment given.
-// Nothing is reported when no such program can be started.
-void startVolumeControl(const QProcessEnvironment& environment);
+// False when no such program could be started.
+bool startVolumeControl(const QProcessEnvironment& environment);
 
 }  // namespace tunelet::platform

@@ -420,6 +420,19 @@ Songs play with it from the next one on.</translation>
         <source>歌詞 (&amp;L)</source>
         <translation>&amp;Lyrics</translation>
     </message>
+    <message>
+        <source>%1 が見つかりません。</source>
+        <translation>Not found: %1</translation>
+    </message>
+    <message>
+        <source>%1 ほか %2 個のﾌｧｲﾙが見つかりません。</source>
+        <translation>Not found: %1 and %2 more file(s).</translation>
+    </message>
+    <message>
+        <source> %1 を一時停止中</source>
+        <extracomment>%1 is the track's display name.</extracomment>
+        <translation> Paused: %1</translation>
+    </message>
 </context>
 <context>
     <name>tunelet::TfrmSetup</name>
@@ -494,6 +507,22 @@ Songs play with it from the next one on.</translation>
     <message>
         <source>次の起動時から有効です</source>
         <translation>Takes effect at the next start</translation>
+    </message>
+</context>
+<context>
+    <name>tunelet::VolumeWindow</name>
+    <message>
+        <source>Tunelet &lt;VOLUME&gt;</source>
+        <translation>Tunelet &lt;VOLUME&gt;</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <extracomment>%1 is the volume in percent of full.</extracomment>
+        <translation>%1%</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -72,8 +73,18 @@ void Transport::press(bool TransportControls::*control, void (Transport::*reques
 
 bool Transport::play() {
     return later([this] {
-        if (!playing()) {
+        if (paused()) {
+            emit resumeRequested();
+        } else if (!playing()) {
             press(&TransportControls::play, &Transport::playRequested);
+        }
+    });
+}
+
+bool Transport::pause() {
+    return later([this] {
+        if (playing()) {
+            emit pauseRequested();
         }
     });
 }
@@ -81,7 +92,9 @@ bool Transport::play() {
 bool Transport::playPause() {
     return later([this] {
         if (playing()) {
-            press(&TransportControls::stop, &Transport::stopRequested);
+            emit pauseRequested();
+        } else if (paused()) {
+            emit resumeRequested();
         } else {
             press(&TransportControls::play, &Transport::playRequested);
         }
@@ -142,6 +155,30 @@ bool Transport::openFiles(const QList<QByteArray>& paths, Raise raise) {
 
 bool Transport::raise() {
     return later([this] { emit raiseRequested(); });
+}
+
+bool Transport::setLoop(Loop wanted) {
+    return later([this, wanted] { emit loopRequested(wanted); });
+}
+
+bool Transport::setVolume(double linear) {
+    if (std::isnan(linear)) {
+        return true;
+    }
+    const bool waiting = wantedVolume_.has_value();
+    wantedVolume_ = std::clamp(linear, 0.0, 1.0);
+    if (waiting) {
+        return true;
+    }
+    const bool queued = later([this] {
+        if (const std::optional<double> wanted = std::exchange(wantedVolume_, std::nullopt)) {
+            emit volumeRequested(*wanted);
+        }
+    });
+    if (!queued) {
+        wantedVolume_.reset();
+    }
+    return queued;
 }
 
 void Transport::quit() {

@@ -34,17 +34,19 @@ class Transport : public QObject {
     [[nodiscard]] const TransportState& state() const { return state_; }
     [[nodiscard]] PlayStatus status() const { return state_.status; }
     [[nodiscard]] bool playing() const { return state_.status == PlayStatus::Playing; }
+    [[nodiscard]] bool paused() const { return state_.status == PlayStatus::Paused; }
     [[nodiscard]] const std::optional<Track>& track() const { return state_.track; }
     [[nodiscard]] double volume() const { return state_.volume; }
     [[nodiscard]] PlayModes modes() const { return state_.modes; }
+    [[nodiscard]] Loop loop() const { return loopOf(state_.modes); }
     [[nodiscard]] int count() const { return state_.count; }
     [[nodiscard]] int selected() const { return state_.selected; }
     [[nodiscard]] TransportControls controls() const { return state_.controls; }
     // Seeking is possible while the bar is enabled over a track the player holds: after a failed
     // open the bar stays enabled with nothing to seek in.
     [[nodiscard]] bool seekable() const { return state_.controls.position && state_.track; }
-    // Where the track is now, read from the player as it plays; 0 while stopped, where the next
-    // play starts.
+    // Where the track is now, read from the player as it plays or where it holds; 0 while
+    // stopped, where the next play starts.
     [[nodiscard]] int positionMs() const;
 
     // The window's side. It names the player the position is read from, publishes its state
@@ -61,9 +63,11 @@ class Transport : public QObject {
 
     // Intents. Each is queued and checks what it needs when it runs, not when it came: the
     // window may have moved on in between. False when the queue refused it.
-    // Starts the selected track unless one plays (never restarts it, as the window's Play does).
+    // Plays on a paused track; else starts the selected track unless one plays (never restarts
+    // it, as the window's Play does).
     bool play();
-    bool playPause();  // stops a track that plays, else plays
+    bool pause();      // holds a track that plays where it is
+    bool playPause();  // pauses a track that plays, else plays
     bool stop();
     bool next();
     bool previous();
@@ -77,6 +81,11 @@ class Transport : public QObject {
     enum class Raise { No, First };
     bool openFiles(const QList<QByteArray>& paths, Raise raise = Raise::No);
     bool raise();
+    // Sets the play modes to what repeats, as the pop-up menu's items do.
+    bool setLoop(Loop wanted);
+    // Sets the volume, linear from 0.0 to 1.0; a value outside is taken as the nearest end, one
+    // that is not a number does nothing. Several in a row while the first waits are one.
+    bool setVolume(double linear);
     // Ends the program: by ending when it is set (not queued behind a box: ending never waits for
     // the user, but still after the caller has its answer), else by the window's Exit.
     void quit();
@@ -95,6 +104,8 @@ class Transport : public QObject {
 
     // What the intents ask of the window, each the run of one handler.
     void playRequested();
+    void pauseRequested();
+    void resumeRequested();
     void stopRequested();
     void nextRequested();
     void previousRequested();
@@ -102,6 +113,8 @@ class Transport : public QObject {
     void filesRequested(const QList<QByteArray>& paths);
     void raiseRequested();
     void exitRequested();
+    void loopRequested(tunelet::Loop wanted);  // runs the menu's mode items as needed
+    void volumeRequested(double linear);       // within 0.0 to 1.0
 
   private:
     // Queues work with the bytes of data it holds.
@@ -113,6 +126,7 @@ class Transport : public QObject {
     const media::MediaPlayer* player_ = nullptr;
     int commandDepth_ = 0;  // commands running, one inside another's box
     std::function<void()> ending_;
+    std::optional<double> wantedVolume_;  // while its call waits in the queue
     CallQueue calls_{*this};
 };
 

@@ -34,6 +34,17 @@ struct PlayModes {
     bool operator==(const PlayModes&) const = default;
 };
 
+// What repeats, as the desktop names it: one track, the whole list, or nothing. Continuous play
+// without repeat all is Nothing: the list plays through once and stops, as a desktop's player
+// without repeat does.
+enum class Loop { Nothing, Track, List };
+[[nodiscard]] inline Loop loopOf(const PlayModes& modes) {
+    if (modes.repeatOne) {
+        return Loop::Track;  // repeat one comes first at the end of a track
+    }
+    return modes.repeatAll ? Loop::List : Loop::Nothing;
+}
+
 // Which transport controls the user can work now.
 struct TransportControls {
     bool back = false;

@@ -6,6 +6,7 @@
 #include "windows/common/statusbar.h"
 #include "windows/common/trackbar.h"
 #include "windows/lyrics/lyricline.h"
+#include "windows/volume/volumewindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -88,8 +89,8 @@ QStringList shownTexts(testing::Windows& w) {
 // program's name and version, and what is named after them.
 bool englishByDesign(const QString& text) {
     static const QRegularExpression english(QStringLiteral(
-        "^(&?(Find|Open|Clear|Setup|Exit|OK|About)|Tunelet( <SETUP>| <ABOUT>)?|Version 1\\.5|"
-        "Status \\d|C|R|A| )$"));
+        "^(&?(Find|Open|Clear|Setup|Exit|OK|About)|Tunelet( <SETUP>| <ABOUT>| <VOLUME>)?|"
+        "Version 1\\.5|Status \\d|C|R|A| |\\d+ %)$"));
     return english.match(text).hasMatch();
 }
 
@@ -97,6 +98,15 @@ bool hasJapanese(const QString& text) {
     static const QRegularExpression japanese(
         QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
     return japanese.match(text).hasMatch();
+}
+
+// The volume window of ours, as a desktop without a mixer opens it.
+VolumeWindow* volumeWindow(testing::Windows& w) {
+    if (w.main().findChild<VolumeWindow*>() == nullptr) {
+        w.mixerInstalled = false;
+        w.ui().cmdVolume->trigger();
+    }
+    return w.main().findChild<VolumeWindow*>();
 }
 
 struct Shown {
@@ -142,6 +152,10 @@ const Shown kShown[] = {
      "ご意見･ご感想をこちらまでお願いします", "Please send your comments to"},
     {"about: licence", [](testing::Windows& w) { return w.about().Label5->text(); },
      "フリーソフトウェア (GPL 3 以降)", "Free software, GPLv3 or later"},
+    {"volume: caption", [](testing::Windows& w) { return volumeWindow(w)->caption->text(); },
+     "音量", "Volume"},
+    {"volume: value", [](testing::Windows& w) { return volumeWindow(w)->valueText->text(); },
+     "100 %", "100%"},
 };
 
 class WindowTexts : public ::testing::TestWithParam<const char*> {};
@@ -166,6 +180,9 @@ TEST_P(WindowTexts, EveryWindowSpeaksTheLocalesLanguage) {
     EXPECT_EQ(w.panel(0),
               english ? QStringLiteral(" Playing Tone…") : QString::fromUtf8(" Tone を再生中････"));
     EXPECT_EQ(w.ui().tkbPosition->toolTip(), w.panel(0));
+    w.main().run(&TfrmMain::pauseTrack);  // as the desktop's pause does
+    EXPECT_EQ(w.panel(0),
+              english ? QStringLiteral(" Paused: Tone") : QString::fromUtf8(" Tone を一時停止中"));
     w.dialogs.inputAnswers.push_back(QString());
     w.ui().cmdChangeName->trigger();
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Message).value(0),
@@ -197,6 +214,7 @@ TEST_P(WindowTexts, EveryCaptionFitsItsPlace) {
     w.show();
     w.setup().show();
     w.about().show();
+    ASSERT_NE(volumeWindow(w), nullptr);  // a child of the main window's
     for (QWidget* window : {static_cast<QWidget*>(&w.main()), static_cast<QWidget*>(&w.setup()),
                             static_cast<QWidget*>(&w.about())}) {
         for (QWidget* widget : window->findChildren<QWidget*>()) {

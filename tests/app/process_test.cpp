@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -368,6 +369,72 @@ TEST_F(ProgramCopy, ASecondStartHandsItsFilesToTheRunningCopy) {
     EXPECT_TRUE(eventually([&] { return queued() == 2; }));
     endWith(*third, SIGTERM);
     endWith(*first, SIGTERM);
+}
+
+// The program as a desktop's media applet drives it, through a real client of the desktop's
+// media controls: pause and play on, the volume, the repeat mode.
+TEST_F(ProgramCopy, PlayerctlPausesAndPlaysOnSetsTheVolumeAndTheRepeat) {
+    const QString playerctl = QStandardPaths::findExecutable(QStringLiteral("playerctl"));
+    if (playerctl.isEmpty()) {
+        GTEST_SKIP() << "playerctl is not installed";
+    }
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    // Long enough not to end while the test works on it.
+    testing::writeWav(dir.filePath(QStringLiteral("music/long.wav")), 8000, 2,
+                      std::vector<float>(2 * 8000 * 120, 0.3F));
+    const auto process =
+        start(QStringLiteral("applet"), {QStringLiteral("long.wav")}, bus.address());
+    // What playerctl answers, as one line.
+    auto ask = [&](const QStringList& arguments) {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus.address()));
+        client.setProcessEnvironment(env);
+        client.start(playerctl, QStringList{QStringLiteral("--player=tunelet")} + arguments);
+        EXPECT_TRUE(client.waitForFinished(kPatienceMs));
+        return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    };
+    auto becomes = [&](const QStringList& question, const QString& answer) {
+        return eventually([&] { return ask(question) == answer; });
+    };
+    const QStringList status{QStringLiteral("status")};
+    ASSERT_TRUE(becomes(status, QStringLiteral("Playing"))) << "the file given plays";
+
+    ask({QStringLiteral("play-pause")});
+    ASSERT_TRUE(becomes(status, QStringLiteral("Paused")));
+    const double heldS = ask({QStringLiteral("position")}).toDouble();
+    QThread::msleep(500);
+    EXPECT_EQ(ask({QStringLiteral("position")}).toDouble(), heldS) << "held where it was";
+    EXPECT_GT(heldS, 0.0);
+    ask({QStringLiteral("play-pause")});
+    ASSERT_TRUE(becomes(status, QStringLiteral("Playing")));
+    EXPECT_TRUE(eventually([&] { return ask({QStringLiteral("position")}).toDouble() > heldS; }))
+        << "on from there";
+    EXPECT_LT(ask({QStringLiteral("position")}).toDouble(), heldS + 60) << "not from the start";
+
+    ask({QStringLiteral("volume"), QStringLiteral("0.5")});
+    EXPECT_TRUE(eventually([&] { return ask({QStringLiteral("volume")}).toDouble() == 0.5; }));
+    EXPECT_TRUE(eventually([&] { return setting("VOLUME") == "50"; }));
+
+    const struct {
+        const char* loop;
+        QList<std::pair<const char*, const char*>> stored;
+    } loops[] = {
+        {"Track", {{"RPLY", "1"}}},
+        {"Playlist", {{"RPLY", "0"}, {"CPLY", "1"}, {"ARPLY", "1"}}},
+        {"None", {{"RPLY", "0"}, {"CPLY", "1"}, {"ARPLY", "0"}}},
+    };
+    for (const auto& l : loops) {
+        SCOPED_TRACE(l.loop);
+        ask({QStringLiteral("loop"), QString::fromLatin1(l.loop)});
+        EXPECT_TRUE(becomes({QStringLiteral("loop")}, QString::fromLatin1(l.loop)));
+        for (const auto& [key, value] : l.stored) {
+            EXPECT_EQ(setting(key), value) << key;
+        }
+    }
+    EXPECT_EQ(ask(status), QStringLiteral("Playing"));
+    endWith(*process, SIGTERM);
 }
 
 // A running copy that holds the name but answers nothing (stopped, as a debugger or a frozen

@@ -160,6 +160,157 @@ TEST_F(MediaPlayerTest, StopAndSeekWithoutPlayPostNothingAndKeepThePosition) {
     EXPECT_EQ(player_->position(), 3000);
 }
 
+// Held and played on, a MIDI play goes on where it was, sample for sample: the synth was left as
+// it was, notes sounding, while nothing came out.
+TEST_F(MediaPlayerTest, APausedPlayGoesOnWhereItWasHeldSampleForSample) {
+    const QByteArray file =
+        write(QStringLiteral("held.mid"), midiFile(480, {MidiTrack()
+                                                             .program(0, 0, 0)
+                                                             .noteOn(0, 0, 60, 80)
+                                                             .noteOn(480, 0, 64, 80)
+                                                             .noteOff(960, 0, 60)
+                                                             .noteOff(0, 0, 64)
+                                                             .endOfTrack(480)
+                                                             .chunk()}));
+    open(file);
+    player_->play();
+    clock_->advance(2500);
+    const std::vector<float> whole = clock_->samples();
+    ASSERT_EQ(notices(), 1);
+
+    open(file);
+    notices_ = 0;
+    clock_->clearSamples();
+    player_->play();
+    clock_->advance(400);
+    player_->pause();
+    EXPECT_TRUE(player_->isPaused());
+    clock_->advance(1000);
+    EXPECT_EQ(player_->position(), 400) << "held where the pause came";
+    const auto& out = clock_->samples();
+    EXPECT_GT(peak(out, frameAt(300), frameAt(400)), 0.01F);
+    EXPECT_EQ(peak(out, frameAt(450), frameAt(1400)), 0.0F) << "nothing comes out while held";
+    EXPECT_EQ(notices(), 0) << "the play is not over";
+
+    player_->resume();
+    EXPECT_FALSE(player_->isPaused());
+    EXPECT_EQ(player_->position(), 400);
+    clock_->advance(1000);
+    // On from there, and from the few milliseconds the fade out played.
+    EXPECT_GE(player_->position(), 1400);
+    EXPECT_LE(player_->position(), 1410);
+    // Past the resume's own fade, the sound is the whole play's at the same place in the file:
+    // found in it, held back by the pause less what the fade out played.
+    const std::vector<float> after(out.begin() + 2 * frameAt(1450),
+                                   out.begin() + 2 * frameAt(1950));
+    ASSERT_GT(peak(after, 0, frameAt(500)), 0.01F);
+    std::int64_t foundAt = -1;
+    for (std::int64_t lag = frameAt(1000) - frameAt(20); lag <= frameAt(1000) && foundAt < 0;
+         ++lag) {
+        const auto from = whole.begin() + 2 * (frameAt(1450) - lag);
+        if (std::equal(after.begin(), after.end(), from)) {
+            foundAt = lag;
+        }
+    }
+    EXPECT_GE(foundAt, 0) << "the music goes on where it was held";
+    EXPECT_EQ(notices(), 0);
+    clock_->advance(1500);
+    EXPECT_EQ(player_->position(), player_->length());
+    EXPECT_EQ(notices(), 1) << "the one notice of the play, at its end";
+}
+
+TEST_F(MediaPlayerTest, APausedPlayIsAnsweredOnceByWhatEndsIt) {
+    const QByteArray midi = write(QStringLiteral("a.mid"), shortNote());
+    const QByteArray wav =
+        writeWav(QStringLiteral("b.wav"), kRateHz, 2, std::vector<float>(2 * kRateHz, 0.5F));
+    const struct {
+        const char* what;
+        std::function<void(MediaPlayer&)> end;
+        int notices;   // once it has been done
+        bool playing;  // whether it plays on afterwards, to its end with one notice more
+    } cases[] = {
+        {"resume", [](MediaPlayer& p) { p.resume(); }, 0, true},
+        {"stop", [](MediaPlayer& p) { p.stop(); }, 1, false},
+        {"seek", [](MediaPlayer& p) { p.setPosition(2500); }, 1, false},
+        {"seek, then resume: a play of its own",
+         [](MediaPlayer& p) {
+             p.setPosition(2500);
+             p.resume();
+         },
+         1, true},
+        {"play", [](MediaPlayer& p) { p.play(); }, 1, true},
+        {"open",
+         [&wav](MediaPlayer& p) {
+             p.setFileName(wav);
+             p.open();
+         },
+         1, false},
+        {"a second pause, then resume",
+         [](MediaPlayer& p) {
+             p.pause();
+             p.resume();
+         },
+         0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(midi);
+        notices_ = 0;
+        player_->play();
+        clock_->advance(100);
+        player_->pause();
+        clock_->advance(100);
+        c.end(*player_);
+        EXPECT_FALSE(player_->isPaused());
+        EXPECT_EQ(notices(), c.notices);
+        clock_->advance(4000);
+        EXPECT_EQ(notices(), c.notices + (c.playing ? 1 : 0));
+    }
+
+    // Nothing to hold: before a play, and once it has ended.
+    open(wav);
+    notices_ = 0;
+    player_->pause();
+    EXPECT_FALSE(player_->isPaused());
+    player_->play();
+    clock_->advance(1100);
+    EXPECT_EQ(notices(), 1);
+    player_->pause();
+    EXPECT_FALSE(player_->isPaused());
+    player_->resume();  // as a play: from the start
+    EXPECT_EQ(player_->position(), 0);
+    clock_->advance(1100);
+    EXPECT_EQ(notices(), 2);
+}
+
+// A stop cuts what a held play had sounding; only a play stopped as it sounds rings out.
+TEST_F(MediaPlayerTest, AStopWhileHeldLetsNothingRingOut) {
+    const QByteArray file = write(
+        QStringLiteral("long.mid"),
+        midiFile(
+            480,
+            {MidiTrack().program(0, 0, 48).noteOn(0, 0, 60, 100).noteOff(2880, 0, 60).chunk()}));
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        open(file);
+        player_->play();
+        clock_->advance(500);
+        if (held) {
+            player_->pause();
+            clock_->advance(200);
+        }
+        clock_->clearSamples();
+        player_->stop();
+        clock_->advance(300);
+        const float after = peak(clock_->samples(), frameAt(20), frameAt(300));
+        if (held) {
+            EXPECT_EQ(after, 0.0F);
+        } else {
+            EXPECT_GT(after, kAudible) << "the strings ring out after a stop";
+        }
+    }
+}
+
 TEST_F(MediaPlayerTest, DestructionAnswersAPlayInProgress) {
     open(write(QStringLiteral("a.mid"), shortNote()));
     player_->play();

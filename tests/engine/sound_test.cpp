@@ -185,6 +185,34 @@ TEST_F(SoundTest, AWavUnderTheCeilingComesOutSampleForSample) {
         stereo);
 }
 
+// The user's volume comes before the limiter: a file too loud for the ceiling at full volume
+// comes out untouched but for the volume once that brings it under.
+TEST_F(SoundTest, TheVolumeIsAppliedBeforeTheLimiter) {
+    std::vector<float> sine(2 * 20000);
+    for (std::size_t i = 0; i < sine.size(); ++i) {
+        const std::size_t frame = i / 2;  // both channels of a frame alike
+        sine[i] = 0.95F * std::sin(2 * std::numbers::pi_v<float> * 440 * static_cast<float>(frame) /
+                                   kRateHz);
+    }
+    testing::writeWav(dir_.filePath(QStringLiteral("loud.wav")), kRateHz, 2, sine, true);
+    open(path(QStringLiteral("loud.wav")));
+    player_->setVolume(0.5);
+    clock_->advance(20);  // the volume glides there over a block, heard here as silence
+    clock_->clearSamples();
+    player_->play();
+    clock_->advance(player_->length() + 100);
+    const std::vector<float> half = clock_->samples();
+    ASSERT_GE(half.size(), 2 * kLatency + sine.size());
+    for (std::size_t i = 0; i < sine.size(); ++i) {
+        ASSERT_EQ(half[2 * kLatency + i], 0.5F * sine[i]) << i;
+    }
+
+    player_->setVolume(1.0);
+    const std::vector<float> full = render(path(QStringLiteral("loud.wav")), 100);
+    EXPECT_LT(peak(full, 0, static_cast<std::int64_t>(full.size() / 2)), 0.9F) << "limited";
+    EXPECT_GT(peak(full, 0, static_cast<std::int64_t>(full.size() / 2)), 0.85F);
+}
+
 TEST_F(SoundTest, ANoteWithAVelocityOver127Sounds) {
     // 90 40 CC, as in real files: read as velocity 127, and the track goes on after it.
     const QByteArray file = midiFile(480, {MidiTrack()
@@ -337,6 +365,44 @@ TEST(QuietWhenStopped, NoThreadWakesOnceATrackHasEnded) {
         player.play();
         EXPECT_TRUE(QTest::qWaitFor([&notices] { return notices > 1; }, 5000)) << name;
     }
+}
+
+// Held, the player wakes nothing: the device is closed as after a stop, and opened again to play
+// on.
+TEST(QuietWhenPaused, NoThreadWakesWhileATrackIsHeld) {
+#ifdef TUNELET_UNDER_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's own thread wakes ten times a second";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("a.wav"));
+    testing::writeWav(file, kRateHz, 2, std::vector<float>(2 * kRateHz, 0.2F));
+    MediaPlayer player(makeSystemAudioOutput());
+    int notices = 0;
+    QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });
+    player.setFileName(QFile::encodeName(file));
+    try {
+        player.open();
+    } catch (const Error& error) {
+        GTEST_SKIP() << error.what();
+    }
+    player.play();
+    QTest::qWait(300);
+    player.pause();
+    ASSERT_TRUE(player.isPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const int heldMs = player.position();
+    const long long before = otherThreadsSwitches();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LE(otherThreadsSwitches() - before, 2);
+    EXPECT_EQ(player.position(), heldMs);
+    EXPECT_GT(heldMs, 0);
+    EXPECT_LT(heldMs, player.length());
+
+    player.resume();
+    EXPECT_TRUE(QTest::qWaitFor([&notices] { return notices > 0; }, 5000));
+    EXPECT_EQ(player.position(), player.length());
+    EXPECT_EQ(notices, 1);
 }
 
 }  // namespace

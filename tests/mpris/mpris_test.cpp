@@ -1,6 +1,7 @@
 // The player on a private session bus, driven and read the way the desktop does it: over the
 // bus, from a connection of its own.
 #include "appid.h"
+#include "engine/manualclockoutput.h"
 #include "mpris/mprisplayer.h"
 #include "mpris/mprisservice.h"
 #include "support/media_fixtures.h"
@@ -102,6 +103,16 @@ class Client {
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
     QVariant player(const char* name) const { return get(kPlayer, name); }
+    // Sets a property of the player; what it asks for has run once this returns.
+    QDBusMessage set(const char* name, const QVariant& value) const {
+        const QDBusMessage reply = call("org.freedesktop.DBus.Properties", QStringLiteral("Set"),
+                                        {QString::fromLatin1(kPlayer), QString::fromLatin1(name),
+                                         QVariant::fromValue(QDBusVariant(value))});
+        settle();
+        return reply;
+    }
+    qlonglong position() const { return player("Position").toLongLong(); }
+    QString status() const { return player("PlaybackStatus").toString(); }
     QVariantMap metadata() const { return qdbus_cast<QVariantMap>(player("Metadata")); }
     QString title() const { return metadata().value(QStringLiteral("xesam:title")).toString(); }
     QString trackId() const {
@@ -164,7 +175,7 @@ TEST_F(Mpris, SaysWhoItIsAndTakesAnInstanceNameWhenItsOwnIsTaken) {
                            QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")}));
     EXPECT_EQ(client->get(kRoot, "SupportedUriSchemes").toStringList(),
               QStringList{QStringLiteral("file")});
-    EXPECT_EQ(client->player("CanPause"), false);
+    EXPECT_EQ(client->player("CanPause"), false) << "nothing listed to pause";
     EXPECT_EQ(client->player("CanControl"), true);
 
     // A second copy, on a connection of its own as a second process has.
@@ -207,9 +218,7 @@ TEST_F(Mpris, ShowsPlayingAndStoppedWithTheTracksTitleLengthAndUrl) {
 
     client->command(QStringLiteral("Play"));  // already playing: no restart
     EXPECT_EQ(client->player("Position").toLongLong(), 250'000);
-    client->command(QStringLiteral("Pause"));  // the player has no pause
-    EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
-    client->command(QStringLiteral("PlayPause"));
+    client->command(QStringLiteral("Stop"));
     EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Stopped"));
     EXPECT_EQ(client->title(), QStringLiteral("テスト"));  // the track last played is still shown
     client->command(QStringLiteral("PlayPause"));
@@ -468,8 +477,20 @@ TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
         {kPlayer, "NoSuchMethod", {}},
         {"org.freedesktop.DBus.Properties",
          "Set",
+         {QString::fromLatin1(kPlayer), QStringLiteral("PlaybackStatus"),
+          QVariant::fromValue(QDBusVariant(QStringLiteral("Paused")))}},
+        {"org.freedesktop.DBus.Properties",
+         "Set",
+         {QString::fromLatin1(kPlayer), QStringLiteral("LoopStatus"),
+          QVariant::fromValue(QDBusVariant(QStringLiteral("Forever")))}},
+        {"org.freedesktop.DBus.Properties",
+         "Set",
          {QString::fromLatin1(kPlayer), QStringLiteral("Volume"),
-          QVariant::fromValue(QDBusVariant(0.5))}},
+          QVariant::fromValue(QDBusVariant(QStringLiteral("loud")))}},
+        {"org.freedesktop.DBus.Properties",
+         "Set",
+         {QString::fromLatin1(kPlayer), QStringLiteral("Volume"),
+          QVariant::fromValue(QDBusVariant(std::numeric_limits<double>::quiet_NaN()))}},
         {"org.freedesktop.DBus.Properties",
          "Get",
          {QString::fromLatin1(kPlayer), QStringLiteral("NoSuchProperty")}},
@@ -481,8 +502,11 @@ TEST_F(Mpris, BadCallsChangeNothingAndThePlayerGoesOn) {
         EXPECT_EQ(client->player("PlaybackStatus"), QStringLiteral("Playing"));
         EXPECT_EQ(client->player("Position").toLongLong(), 100'000);
         EXPECT_EQ(m().trackList().count(), 1);
+        EXPECT_EQ(client->player("LoopStatus"), QStringLiteral("None"));
+        EXPECT_EQ(client->player("Volume").toDouble(), 1.0);
     }
     EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+    EXPECT_FALSE(w.readIni().contains("VOLUME")) << w.readIni().toStdString();
 }
 
 TEST_F(Mpris, OpenUriListsTheFilesByTheirBytesAndPlaysTheFirst) {
@@ -546,6 +570,229 @@ TEST_F(Mpris, OpenUriListsTheFilesByTheirBytesAndPlaysTheFirst) {
     EXPECT_EQ(w.dialogs.texts(testing::ScriptedDialogs::Kind::Message).size(), 1);
     EXPECT_EQ(list.count(), 3);
     std::remove(sjisPath.constData());  // a name QTemporaryDir cannot remove
+}
+
+// What the desktop's pause button does: the track holds where it is, silent, and plays on from
+// there; the window says so and its own buttons keep their ways.
+TEST_F(Mpris, PauseHoldsTheTrackWhereItIsAndPlayGoesOnFromThere) {
+    list(QStringLiteral("a.wav"), 4000);
+    PropertiesProxy proxy(service->serviceName(), client->bus_);
+    QSignalSpy changed(&proxy, &PropertiesProxy::PropertiesChanged);
+    PlayerProxy player(service->serviceName(), client->bus_);
+    QSignalSpy seeked(&player, &PlayerProxy::Seeked);
+    const QString playing = QStringLiteral(" a を再生中････");
+    const QString paused = QStringLiteral(" a を一時停止中");
+    const auto& samples = w.clock().samples();
+    // The loudest sample of the last ms milliseconds that came out.
+    auto lastPeak = [&samples](int ms) {
+        const auto end = static_cast<std::int64_t>(samples.size() / 2);
+        return testing::peak(samples, end - testing::frameAt(ms), end);
+    };
+    auto shows = [this](const QString& status, const QString& panel) {
+        EXPECT_EQ(client->status(), status);
+        EXPECT_EQ(w.panel(0), panel);
+        EXPECT_EQ(ui().tkbPosition->toolTip(), panel);
+    };
+
+    client->command(QStringLiteral("PlayPause"));
+    advance(1000);
+    shows(QStringLiteral("Playing"), playing);
+    EXPECT_EQ(client->player("CanPause"), true);
+    const QString firstPlay = client->trackId();
+
+    client->command(QStringLiteral("Pause"));
+    advance(1000);
+    shows(QStringLiteral("Paused"), paused);
+    const qlonglong held = client->position();
+    EXPECT_EQ(held, 1'000'000) << "held where the pause came";
+    // At once, but for a fade of a few milliseconds that keeps the stop from clicking.
+    EXPECT_EQ(lastPeak(950), 0.0F) << "silent while paused";
+    const int barMs = ui().tkbPosition->value();
+    EXPECT_EQ(qlonglong{barMs} * 1000, held);
+    EXPECT_TRUE(ui().tkbPosition->isEnabled());
+    EXPECT_EQ(client->player("CanPause"), true);
+    EXPECT_EQ(client->player("CanSeek"), true);
+    advance(1000);
+    EXPECT_EQ(client->position(), held);
+    EXPECT_EQ(ui().tkbPosition->value(), barMs) << "the bar stays where it is";
+    EXPECT_EQ(client->trackId(), firstPlay);
+
+    client->command(QStringLiteral("Seek"), {qlonglong{500'000}});
+    advance(500);
+    shows(QStringLiteral("Paused"), paused);
+    EXPECT_EQ(client->position(), held + 500'000) << "a seek moves the track and it stays held";
+    EXPECT_EQ(qlonglong{ui().tkbPosition->value()} * 1000, held + 500'000);
+    EXPECT_EQ(lastPeak(500), 0.0F);
+
+    client->command(QStringLiteral("Play"));
+    advance(250);
+    shows(QStringLiteral("Playing"), playing);
+    EXPECT_EQ(client->position(), held + 750'000) << "on from where it was held";
+    EXPECT_GT(lastPeak(200), 0.1F) << "heard again";
+    EXPECT_EQ(client->trackId(), firstPlay) << "the same play";
+
+    client->command(QStringLiteral("PlayPause"));
+    advance(200);
+    shows(QStringLiteral("Paused"), paused);
+    const qlonglong heldAgain = client->position();
+    EXPECT_EQ(heldAgain, held + 750'000);
+    client->command(QStringLiteral("PlayPause"));
+    advance(100);
+    shows(QStringLiteral("Playing"), playing);
+    // On from there, and from the few milliseconds the fade out played.
+    EXPECT_GE(client->position(), heldAgain + 100'000);
+    EXPECT_LE(client->position(), heldAgain + 110'000);
+
+    client->command(QStringLiteral("Pause"));
+    advance(100);
+    client->command(QStringLiteral("Stop"));
+    shows(QStringLiteral("Stopped"), QString());
+    EXPECT_EQ(client->position(), 0);
+    EXPECT_FALSE(ui().tkbPosition->isEnabled());
+    EXPECT_EQ(ui().tkbPosition->value(), 0);
+
+    // The window's own Play, after a pause, starts the track from its beginning.
+    client->command(QStringLiteral("Play"));
+    advance(300);
+    client->command(QStringLiteral("Pause"));
+    ui().cmdPlay->click();
+    client->settle();
+    shows(QStringLiteral("Playing"), playing);
+    EXPECT_EQ(client->position(), 0);
+    advance(200);
+    EXPECT_EQ(client->position(), 200'000);
+    EXPECT_EQ(client->trackId(), trackPath(3));
+
+    QStringList statuses;
+    for (const QList<QVariant>& signal : changed) {
+        const QVariantMap c = playerChanges(signal);
+        if (c.contains(QStringLiteral("PlaybackStatus"))) {
+            statuses << c.value(QStringLiteral("PlaybackStatus")).toString();
+        }
+    }
+    EXPECT_EQ(statuses, QString::fromLatin1("Playing Paused Playing Paused Playing Paused Stopped "
+                                            "Playing Paused Playing")
+                            .split(QLatin1Char(' ')));
+    ASSERT_TRUE(waitFor(seeked, 1));
+    EXPECT_EQ(seeked[0][0].toLongLong(), held + 500'000);
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+}
+
+// The repeat button of the desktop is the pop-up menu's mode items: a change either way is the
+// same clicks, check marks, letters and stored keys.
+TEST_F(Mpris, LoopStatusIsThePlayModesBothWays) {
+    PropertiesProxy proxy(service->serviceName(), client->bus_);
+    QSignalSpy changed(&proxy, &PropertiesProxy::PropertiesChanged);
+    struct Step {
+        const char* set;   // the LoopStatus the desktop sets, or none for a click
+        QAction* click;    // the menu item the user clicks, or none
+        const char* loop;  // what LoopStatus reads afterwards
+        bool continueChecked, allChecked, repeatChecked;
+        const char* panels;   // status panels 1 and 2
+        const char* written;  // setup.ini, written afresh by the step
+    };
+    const Step steps[] = {
+        {"Track", nullptr, "Track", false, false, true, "|R", "RPLY=1\n"},
+        {"Playlist", nullptr, "Playlist", true, true, false, "C|A", "RPLY=0\nCPLY=1\nARPLY=1\n"},
+        {"Playlist", nullptr, "Playlist", true, true, false, "C|A", ""},
+        {"None", nullptr, "None", true, false, false, "C|", "ARPLY=0\n"},
+        {"Track", nullptr, "Track", true, false, true, "C|R", "RPLY=1\n"},
+        {"Playlist", nullptr, "Playlist", true, true, false, "C|A", "RPLY=0\nARPLY=1\n"},
+        {"Shuffle", nullptr, "Playlist", true, true, false, "C|A", ""},
+        {nullptr, ui().cmdRepeat, "Track", true, true, true, "C|R", "RPLY=1\n"},
+        {nullptr, ui().cmdContinue, "Track", false, false, true, "|R", "CPLY=0\n"},
+        {nullptr, ui().cmdRepeat, "None", false, false, false, "|", "RPLY=0\n"},
+        {"Playlist", nullptr, "Playlist", true, true, false, "C|A", "CPLY=1\nARPLY=1\n"},
+    };
+    EXPECT_EQ(client->player("LoopStatus"), QStringLiteral("None"));
+    QString before = client->player("LoopStatus").toString();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.set != nullptr ? s.set : s.click->objectName().toStdString().c_str());
+        QFile::remove(QFile::decodeName(w.iniPath()));
+        changed.clear();
+        if (s.set != nullptr) {
+            EXPECT_EQ(client->set("LoopStatus", QString::fromLatin1(s.set)).type(),
+                      QDBusMessage::ReplyMessage);
+        } else {
+            s.click->trigger();
+            client->settle();
+        }
+        EXPECT_EQ(client->player("LoopStatus"), QString::fromLatin1(s.loop));
+        EXPECT_EQ(ui().cmdContinue->isChecked(), s.continueChecked);
+        EXPECT_EQ(ui().cmdAllRepeat->isChecked(), s.allChecked);
+        EXPECT_EQ(ui().cmdAllRepeat->isEnabled(), s.continueChecked);
+        EXPECT_EQ(ui().cmdRepeat->isChecked(), s.repeatChecked);
+        EXPECT_EQ(w.panel(1) + QLatin1Char('|') + w.panel(2), QString::fromLatin1(s.panels));
+        EXPECT_EQ(w.readIni(),
+                  *s.written == '\0' ? QByteArray() : "[SETUP]\n" + QByteArray(s.written));
+        // Signalled when it changed, whoever changed it.
+        QStringList told;
+        for (const QList<QVariant>& signal : changed) {
+            const QVariantMap c = playerChanges(signal);
+            if (c.contains(QStringLiteral("LoopStatus"))) {
+                told << c.value(QStringLiteral("LoopStatus")).toString();
+            }
+        }
+        EXPECT_EQ(told, before == QLatin1StringView(s.loop)
+                            ? QStringList()
+                            : QStringList{QString::fromLatin1(s.loop)});
+        before = QString::fromLatin1(s.loop);
+    }
+    EXPECT_TRUE(w.dialogs.shown.isEmpty());
+}
+
+// The desktop's volume slider: heard at once on the whole output, told to the desktop, kept for
+// the next start.
+TEST_F(Mpris, VolumeIsHeardToldAndKeptForTheNextStart) {
+    list(QStringLiteral("a.wav"), 5000);  // a steady 0.2 on both channels
+    PropertiesProxy proxy(service->serviceName(), client->bus_);
+    QSignalSpy changed(&proxy, &PropertiesProxy::PropertiesChanged);
+    ui().cmdPlay->click();
+    const auto& samples = w.clock().samples();
+    auto lastPeak = [&samples] {
+        const auto end = static_cast<std::int64_t>(samples.size() / 2);
+        return testing::peak(samples, end - testing::frameAt(100), end);
+    };
+    advance(300);
+    const float full = lastPeak();
+    ASSERT_GT(full, 0.1F);
+    EXPECT_EQ(client->player("Volume").toDouble(), 1.0);
+    const struct {
+        double set;
+        double volume;  // what it reads, and what the level is of full
+        const char* stored;
+    } cases[] = {
+        {0.5, 0.5, "VOLUME=50"}, {0.25, 0.25, "VOLUME=25"},  {1.7, 1.0, "VOLUME=100"},
+        {-0.3, 0.0, "VOLUME=0"}, {0.333, 0.33, "VOLUME=33"}, {0.8, 0.8, "VOLUME=80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        changed.clear();
+        EXPECT_EQ(client->set("Volume", c.set).type(), QDBusMessage::ReplyMessage);
+        advance(300);
+        EXPECT_DOUBLE_EQ(client->player("Volume").toDouble(), c.volume);
+        EXPECT_NEAR(lastPeak(), full * c.volume, 1e-4) << "heard on the whole output";
+        EXPECT_TRUE(w.readIni().contains("\n" + QByteArray(c.stored) + '\n'))
+            << w.readIni().toStdString();
+        ASSERT_TRUE(waitFor(changed, 1));
+        EXPECT_DOUBLE_EQ(playerChanges(changed.first()).value(QStringLiteral("Volume")).toDouble(),
+                         c.volume);
+    }
+    EXPECT_EQ(m().volume(), 80);
+
+    // The next start reads it back, and plays at it.
+    testing::Windows next;
+    next.writeIni(w.readIni());
+    next.show();
+    EXPECT_DOUBLE_EQ(next.transport().volume(), 0.8);
+    EXPECT_EQ(next.main().volume(), 80);
+    next.listWav(music.path(), QStringLiteral("b.wav"), 1000);
+    next.ui().cmdPlay->click();
+    next.advance(300);
+    const auto end = static_cast<std::int64_t>(next.clock().samples().size() / 2);
+    EXPECT_NEAR(testing::peak(next.clock().samples(), end - testing::frameAt(100), end), full * 0.8,
+                1e-4);
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
 }
 
 // The whole way on the system output (SDL's dummy driver): real time passes and the track ends

@@ -45,8 +45,9 @@ TEST(VolumeControlTest, StartsTheFirstVolumeControlFoundOnThePath) {
         qputenv("PATH", QFile::encodeName(bin.path()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TUNELET_MARK"), QStringLiteral("given: "));
-        startVolumeControl(environment);
+        const bool started = startVolumeControl(environment);
         qputenv("PATH", savedPath);
+        EXPECT_TRUE(started);
         // Started detached: it reports when it has run.
         const QDeadlineTimer patience(30000);
         while (!QFile::exists(log) && !patience.hasExpired()) {
@@ -57,6 +58,15 @@ TEST(VolumeControlTest, StartsTheFirstVolumeControlFoundOnThePath) {
         EXPECT_EQ(written.readAll().trimmed(), "given: " + QByteArray(c.started))
             << "it runs with the environment it was given";
     }
+}
+
+TEST(VolumeControlTest, SaysSoWhenThereIsNoneToStart) {
+    const QByteArray savedPath = qgetenv("PATH");
+    const QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    const bool started = startVolumeControl(QProcessEnvironment::systemEnvironment());
+    qputenv("PATH", savedPath);
+    EXPECT_FALSE(started);
 }
 
 }  // namespace

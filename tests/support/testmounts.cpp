@@ -1,6 +1,7 @@
 #include "support/testmounts.h"
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,26 @@ bool TestMounts::bind(const QByteArray& source, const QByteArray& target, bool r
 bool TestMounts::tmpfs(const QByteArray& target) {
     return mounted_ &&
            ::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") == 0;
+}
+
+bool TestMounts::disk(const QByteArray& target) {
+    const QByteArray parts = target + ".parts";
+    if (!mounted_ || ::mkdir(parts.constData(), 0755) != 0 || !tmpfs(parts)) {
+        return false;
+    }
+    for (const char* folder : {"/lower", "/upper", "/work"}) {
+        if (::mkdir((parts + folder).constData(), 0755) != 0) {
+            return false;
+        }
+    }
+    const QByteArray options =
+        "lowerdir=" + parts + "/lower,upperdir=" + parts + "/upper,workdir=" + parts + "/work";
+    return ::mount("overlay", target.constData(), "overlay", MS_NOSUID | MS_NODEV,
+                   options.constData()) == 0;
+}
+
+bool TestMounts::unmount(const QByteArray& target) {
+    return mounted_ && ::umount2(target.constData(), MNT_DETACH) == 0;
 }
 
 }  // namespace tunelet::testing

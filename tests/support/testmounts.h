@@ -26,6 +26,12 @@ class TestMounts {
     // Mounts an empty tmpfs on target (a folder inside the first one): a volume of its own, quick
     // to fill with many folders and gone at once with the rest.
     [[nodiscard]] bool tmpfs(const QByteArray& target);
+    // Mounts a volume the drive box lists on target (a folder inside the first one), as a disk
+    // plugged in: an overlay of empty folders on a tmpfs of its own, since a RAM disk alone is
+    // no drive.
+    [[nodiscard]] bool disk(const QByteArray& target);
+    // Takes the mount on target away, as a disk unplugged.
+    [[nodiscard]] bool unmount(const QByteArray& target);
 
   private:
     QByteArray folder_;

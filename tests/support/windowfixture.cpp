@@ -32,7 +32,10 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
     services.dialogs = &dialogs;
     services.programDir = programDir();
     services.setupIniPath = iniPath();
-    services.startVolumeControl = [this] { ++volumeControlStarts; };
+    services.startVolumeControl = [this] {
+        ++volumeControlStarts;
+        return mixerInstalled;
+    };
     services.sleepMs = [this](int ms) { pausesMs.append(ms); };
     if (audio == Audio::ManualClock) {
         auto clock = std::make_unique<media::ManualClockOutput>();
@@ -53,9 +56,14 @@ Windows::Windows(Audio audio, const std::function<void(MainWindowServices&)>& ad
     main_->setSecondaryWindows(setup_.get(), about_.get());
     lyrics_ = std::make_unique<LyricsWindow>(*main_, dialogs);
     main_->setLyricsWindow(lyrics_.get());
-    setup_->fillDrives({{QStringLiteral("/"), QByteArray("/")},
-                        {QStringLiteral("data (/mnt/data)"), QByteArray("/mnt/data")}},
-                       0);
+    // Drives of the test's own, not the machine's: what is mounted here is no concern of most.
+    setup_->listDrivesFrom(
+        [] {
+            return QList<TfrmSetup::Drive>{
+                {QStringLiteral("/"), QByteArray("/")},
+                {QStringLiteral("data (/mnt/data)"), QByteArray("/mnt/data")}};
+        },
+        "/");
 }
 
 Windows::~Windows() = default;

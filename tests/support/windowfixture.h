@@ -66,7 +66,8 @@ class Windows {
 
     ScriptedDialogs dialogs;
     int volumeControlStarts = 0;
-    QList<int> pausesMs;  // the pauses the window asked for, instead of sleeping
+    bool mixerInstalled = true;  // whether starting the desktop's mixer succeeds
+    QList<int> pausesMs;         // the pauses the window asked for, instead of sleeping
 
   private:
     QTemporaryDir dir_;

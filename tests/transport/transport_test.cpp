@@ -26,21 +26,31 @@ TEST_F(TransportModel, IntentsRunLaterAndOnlyWhileTheirControlIsEnabled) {
     struct Step {
         const char* what;
         std::function<bool(Transport&)> intent;
-        bool playing;
+        PlayStatus status;
         int start;  // of the track the player holds; 0 for none
         const char* title;
     };
+    using enum PlayStatus;
     const Step steps[] = {
-        {"next before a start: disabled", &Transport::next, false, 0, ""},
-        {"play", &Transport::play, true, 1, "a"},
-        {"play while playing: no restart", &Transport::play, true, 1, "a"},
-        {"previous at the first: disabled", &Transport::previous, true, 1, "a"},
-        {"next", &Transport::next, true, 2, "b"},
-        {"next at the last: disabled", &Transport::next, true, 2, "b"},
-        {"play-pause while playing stops", &Transport::playPause, false, 2, "b"},
-        {"play-pause while stopped plays", &Transport::playPause, true, 3, "b"},
-        {"stop", &Transport::stop, false, 3, "b"},
-        {"previous", &Transport::previous, true, 4, "a"},
+        {"next before a start: disabled", &Transport::next, Stopped, 0, ""},
+        {"pause before a start: nothing", &Transport::pause, Stopped, 0, ""},
+        {"play", &Transport::play, Playing, 1, "a"},
+        {"play while playing: no restart", &Transport::play, Playing, 1, "a"},
+        {"previous at the first: disabled", &Transport::previous, Playing, 1, "a"},
+        {"next", &Transport::next, Playing, 2, "b"},
+        {"next at the last: disabled", &Transport::next, Playing, 2, "b"},
+        {"play-pause while playing pauses", &Transport::playPause, Paused, 2, "b"},
+        {"pause while paused: nothing", &Transport::pause, Paused, 2, "b"},
+        {"play-pause while paused plays on", &Transport::playPause, Playing, 2, "b"},
+        {"pause", &Transport::pause, Paused, 2, "b"},
+        {"play while paused plays on", &Transport::play, Playing, 2, "b"},
+        {"pause again", &Transport::pause, Paused, 2, "b"},
+        {"stop while paused", &Transport::stop, Stopped, 2, "b"},
+        {"pause while stopped: nothing", &Transport::pause, Stopped, 2, "b"},
+        {"play-pause while stopped plays", &Transport::playPause, Playing, 3, "b"},
+        {"previous", &Transport::previous, Playing, 4, "a"},
+        {"pause on the first", &Transport::pause, Paused, 4, "a"},
+        {"next while paused plays the next", &Transport::next, Playing, 5, "b"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -48,7 +58,7 @@ TEST_F(TransportModel, IntentsRunLaterAndOnlyWhileTheirControlIsEnabled) {
         ASSERT_TRUE(s.intent(t()));
         EXPECT_EQ(t().state(), before) << "ran inside the call";
         w.processEvents();
-        EXPECT_EQ(t().playing(), s.playing);
+        EXPECT_EQ(t().status(), s.status);
         EXPECT_EQ(t().track() ? t().track()->start : 0, s.start);
         EXPECT_EQ(t().track() ? t().track()->displayName : QString(), QString::fromUtf8(s.title));
     }

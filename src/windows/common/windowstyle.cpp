@@ -3,6 +3,7 @@
 #include "windows/common/programicon_pixels.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -20,6 +21,23 @@ QIcon programIcon() {
     const QImage image(reinterpret_cast<const uchar*>(kProgramIconArgb), kProgramIconSize,
                        kProgramIconSize, QImage::Format_ARGB32);
     return QIcon(QPixmap::fromImage(image));
+}
+
+QLabel* makeCaptionLabel(QWidget* parent, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(13);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(caption);
+    // White text needs a dark ground to be read.
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    return label;
 }
 
 QPoint framePlace(const QWidget* window) {

@@ -30,12 +30,14 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tunelet {
@@ -86,23 +88,6 @@ QPushButton* makeGlyphButton(QWidget* parent, const QString& hint) {
     QPushButton* button = makeButton(parent, QString(), hint);
     button->setIconSize(QSize(kGlyphSize, kGlyphSize));
     return button;
-}
-
-QLabel* makeCaptionLabel(QWidget* parent, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPixelSize(13);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(caption);
-    // White text needs a dark ground to be read.
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
-    return label;
 }
 
 // Right clicks anywhere belong to the window's pop-up menu, not to the controls' own menus.
@@ -164,6 +149,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     move(kDesignLeft, kDesignTop);
     run(&TfrmMain::FormCreate, this);
     connectHandlers();
+    connectKeys();
     idleAttached_ = true;
 }
 
@@ -444,6 +430,8 @@ void TfrmMain::connectHandlers() {
     // The intents of callers from outside run the handlers a click runs, without a sender.
     const std::pair<void (Transport::*)(), Handler> requests[] = {
         {&Transport::playRequested, &TfrmMain::cmdPlayClick},
+        {&Transport::pauseRequested, &TfrmMain::pauseTrack},
+        {&Transport::resumeRequested, &TfrmMain::resumeTrack},
         {&Transport::stopRequested, &TfrmMain::cmdStopClick},
         {&Transport::nextRequested, &TfrmMain::cmdNextClick},
         {&Transport::previousRequested, &TfrmMain::cmdBackClick},
@@ -456,6 +444,11 @@ void TfrmMain::connectHandlers() {
     connect(&transport_, &Transport::filesRequested, this,
             [this](const QList<QByteArray>& paths) { openFiles(paths, FirstPlays::Always); });
     connect(&transport_, &Transport::raiseRequested, this, &TfrmMain::raiseWindow);
+    connect(&transport_, &Transport::loopRequested, this,
+            [this](Loop wanted) { runGuarded([&] { setLoop(wanted); }); });
+    connect(&transport_, &Transport::volumeRequested, this, [this](double linear) {
+        runGuarded([&] { setVolume(static_cast<int>(std::lround(linear * kFullVolume))); });
+    });
 
     // A track that starts is told to screen readers once, whatever has the focus, as the status
     // line shows it: the model says so once per command, however the track came to start.
@@ -465,6 +458,37 @@ void TfrmMain::connectHandlers() {
             announcer_->say(shown);
         }
     });
+}
+
+void TfrmMain::connectKeys() {
+    // Shift+F10 opens the pop-up menu as the Menu key does, at the control with the focus.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
+        // Where the Menu key puts it: at the text cursor, or amid the control; a long path's
+        // cursor can lie past the field's end.
+        QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        if (!focus->rect().contains(at)) {
+            at = focus->rect().center();
+        }
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+        QCoreApplication::sendEvent(focus, &menu);
+    });
+    // The media keys, pressed on this window, do what the desktop's media controls do. Most
+    // keyboards' one play/pause key is Play, which desktops take as play-pause: so here too.
+    const std::pair<Qt::Key, bool (Transport::*)()> mediaKeys[] = {
+        {Qt::Key_MediaPlay, &Transport::playPause},
+        {Qt::Key_MediaTogglePlayPause, &Transport::playPause},
+        {Qt::Key_MediaPause, &Transport::pause},
+        {Qt::Key_MediaStop, &Transport::stop},
+        {Qt::Key_MediaNext, &Transport::next},
+        {Qt::Key_MediaPrevious, &Transport::previous},
+    };
+    for (const auto& [key, intent] : mediaKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, press = intent] { (void)(transport_.*press)(); });
+    }
 }
 
 void TfrmMain::raiseWindow() {

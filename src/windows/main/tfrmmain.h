@@ -39,6 +39,7 @@ class StatusBar;
 class TrackBar;
 class TfrmSetup;
 class TfrmAbout;
+class VolumeWindow;
 class LyricsWindow;
 
 // What the main window needs from outside; tests supply their own.
@@ -47,7 +48,8 @@ struct MainWindowServices {
     QByteArray programDir;    // the program file's folder, ending in "/"
     QByteArray setupIniPath;  // beside the program, or in the user's config folder
     std::unique_ptr<media::AudioOutput> audioOutput;
-    std::function<void()> startVolumeControl;
+    // Starts the desktop's mixer; false when there is none to start.
+    std::function<bool()> startVolumeControl;
     std::function<void(int ms)> sleepMs;  // the pause at the end of Find
     // The SoundFont given for this run (--soundfont) and TUNELET_SOUNDFONT's; empty when not.
     QByteArray soundFontOption;
@@ -92,9 +94,9 @@ class TfrmMain : public QWidget {
     // Files from outside the window: the command line, a second start, a drop.
     enum class FirstPlays { Always, WhenNothingPlays };
     // Lists each regular MIDI or WAV file (by its name) as Open lists one, in the order given,
-    // without storing DIR; leaves out anything else, saying how many in one message. Then the
-    // first of them plays. Last, for each SoundFont among them, asks whether to play MIDI with
-    // it. Runs behind the error guard.
+    // without storing DIR; leaves out anything else, saying in one message which were not found
+    // and in another how many others were left out. Then the first of them plays. Last, for each
+    // SoundFont among them, asks whether to play MIDI with it. Runs behind the error guard.
     void openFiles(const QList<QByteArray>& paths, FirstPlays when);
     // Files given at start: opened at the first idle moment in place of the start-up search.
     void openFilesAtStart(const QList<QByteArray>& paths);
@@ -130,6 +132,13 @@ class TfrmMain : public QWidget {
     void preloadSoundFont();
     // Writes the keys into setup.ini in the order given; a refused write throws at its key.
     void storeSettings(std::initializer_list<std::pair<const char*, int>> keys);
+    // The volume of all that plays, in percent of full (linear amplitude), stored as VOLUME.
+    static constexpr int kFullVolume = 100;
+    [[nodiscard]] int volume() const { return volumePercent_; }
+    // Sets it (taken within 0 to kFullVolume) and stores it.
+    void setVolume(int percent);
+    // Sets it without storing it, while the user moves a slider: setVolume follows at the end.
+    void hearVolume(int percent);
 
     // The indicator rules, one function each.
     // A mode's flag and setting together, 0 or 1, and its menu item's check mark with them.
@@ -175,6 +184,11 @@ class TfrmMain : public QWidget {
     void cmdChangeNameClick(QObject* Sender);
     void cmdSetupClick(QObject* Sender);
     void cmdLyricsClick(QObject* Sender);
+    // Pause comes from the desktop and the media keys: it holds the track that plays where it
+    // is, with status panel 0 saying so, until resumeTrack plays it on. Play, Next, Back, Stop and
+    // the end of the track's play do what they do, and end the pause.
+    void pauseTrack(QObject* Sender);
+    void resumeTrack(QObject* Sender);
     // Ours: a MIDI file's loop played twice, or not at all; the selected track exported.
     void cmdLoopsClick(QObject* Sender);
     void cmdExportClick(QObject* Sender);
@@ -198,6 +212,8 @@ class TfrmMain : public QWidget {
     // Gives every control its name as its object name.
     void nameControls();
     void connectHandlers();
+    // The keys the window takes whatever control has the focus.
+    void connectKeys();
     // Tells the transport model what it shows now; it signals what changed.
     void publishChanges();
     // The same after a change made through the API outside any command (the Setup window's).
@@ -212,6 +228,11 @@ class TfrmMain : public QWidget {
     // The start-up read's exception to setMode: the setting keeps what setup.ini holds, and the
     // flag and the check mark are on only when it is 1.
     void takeStoredMode(Mode which);
+    // What repeats, set by the menu's mode commands as clicks on them would, each deciding by its
+    // flag, in one command: repeat one off or on first, then continuous play on where the whole
+    // list is to repeat (its item is enabled with it), then repeat all. Nothing runs that is as
+    // wanted already.
+    void setLoop(Loop wanted);
     [[nodiscard]] bool holdsTrack() const;
     // A track plays: after a failed open the play state can stay 1 with nothing loaded.
     [[nodiscard]] bool playsTrack() const;
@@ -299,6 +320,7 @@ class TfrmMain : public QWidget {
     TrackList trackList_;
     TfrmSetup* setupWindow_ = nullptr;
     TfrmAbout* aboutWindow_ = nullptr;
+    VolumeWindow* volumeWindow_ = nullptr;  // made when first needed; a child of this window
     LyricsWindow* lyricsWindow_ = nullptr;
     Announcer* announcer_ = nullptr;
     bool idleAttached_ = false;
@@ -306,7 +328,9 @@ class TfrmMain : public QWidget {
     std::optional<QList<QByteArray>> startFiles_;
     Track nowTrack_;  // the last track StartTrack opened
     QByteArray soundFont_;
-    int loops_ = 0;  // LOOPS: how many times a MIDI file's loop plays; 0 or less, not at all
+    int volumePercent_ = kFullVolume;
+    bool paused_ = false;  // the track that plays is held; the play state stays 1
+    int loops_ = 0;        // LOOPS: how many times a MIDI file's loop plays; 0 or less, not at all
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

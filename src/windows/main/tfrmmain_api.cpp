@@ -27,10 +27,13 @@ void TfrmMain::runGuarded(const std::function<void()>& command) {
 
 void TfrmMain::publishChanges() {
     TransportState now;
-    now.status = playsTrack() ? PlayStatus::Playing : PlayStatus::Stopped;
+    now.status = !playsTrack() ? PlayStatus::Stopped
+                 : paused_     ? PlayStatus::Paused
+                               : PlayStatus::Playing;
     if (holdsTrack()) {
         now.track = nowTrack_;
     }
+    now.volume = static_cast<double>(volumePercent_) / kFullVolume;
     now.modes = {intContinue == 1, intRepeat == 1, intAllRepeat == 1};
     now.count = intFileCount();
     now.selected = trackList_.Selected();

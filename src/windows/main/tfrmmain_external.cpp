@@ -23,9 +23,12 @@ void TfrmMain::openFilesAtStart(const QList<QByteArray>& paths) {
 void TfrmMain::listAndPlay(const QList<QByteArray>& paths, FirstPlays when) {
     const int first = trackList_.count();
     int leftOut = 0;
+    QList<QByteArray> missing;
     QList<QByteArray> soundFonts;
     for (const QByteArray& path : paths) {
-        if (platform::hasSoundFontName(path)) {
+        if (platform::isMissing(path)) {
+            missing << path;
+        } else if (platform::hasSoundFontName(path)) {
             soundFonts << path;
         } else if (platform::isMidiOrWavFile(path)) {
             appendOpened(path);
@@ -39,6 +42,13 @@ void TfrmMain::listAndPlay(const QList<QByteArray>& paths, FirstPlays when) {
         cboFileName->setToolTip(cboFileName->itemText(first));
         // A file that cannot be played must not keep the count of those left out from showing.
         guarded(*services_.dialogs, [this] { cmdPlayClick(nullptr); });
+    }
+    if (!missing.isEmpty()) {
+        const QString name = platform::decodeName(missing.first());
+        services_.dialogs->showMessage(
+            missing.size() == 1
+                ? tr("%1 が見つかりません。").arg(name)
+                : tr("%1 ほか %2 個のﾌｧｲﾙが見つかりません。").arg(name).arg(missing.size() - 1));
     }
     if (leftOut > 0) {
         services_.dialogs->showMessage(

@@ -35,6 +35,7 @@ void TfrmMain::cmdDeleteClick(QObject* /*Sender*/) {
             mpPlayer->stop();
         }
         intPlayState = 0;
+        paused_ = false;
         tmrTime->stop();
         tkbPosition->setPosition(0);
     }

@@ -91,6 +91,14 @@ void TfrmMain::readSettings() {
     soundFont_ = media::soundFontInForce(services_.soundFontOption, services_.soundFontVariable,
                                          read(key::kSoundFont));
     mpPlayer->setSoundFont(soundFont_);
+    // Apart from them too: full where the file has no number, the nearest end where it has one
+    // outside.
+    int volume = kFullVolume;
+    try {
+        volume = StrToInt(read(key::kVolume));
+    } catch (const Error&) {
+    }
+    hearVolume(volume);
     loops_ = platform::StrToIntDef(read(key::kLoops), 0);
     cmdLoops->setChecked(loops_ > 0);
     mpPlayer->setLoops(loops_);

@@ -1,4 +1,4 @@
-// The play modes with their indicator rules, the pop-up menu's mode commands, the volume
+// The play modes with their indicator rules, the pop-up menu's mode commands, the volume and its
 // control, and opening the Setup and lyrics windows.
 #include "windows/main/tfrmmain.h"
 
@@ -7,8 +7,11 @@
 #include "windows/lyrics/lyricswindow.h"
 #include "windows/main/setupkeys.h"
 #include "windows/setup/tfrmsetup.h"
+#include "windows/volume/volumewindow.h"
 
 #include <QAction>
+
+#include <algorithm>
 
 namespace tunelet {
 
@@ -101,10 +104,40 @@ void TfrmMain::cmdLoopsClick(QObject* /*Sender*/) {
     writeSetting(setupkeys::kLoops, loops_);
 }
 
-void TfrmMain::cmdVolumeClick(QObject* /*Sender*/) {
-    if (services_.startVolumeControl) {
-        services_.startVolumeControl();
+void TfrmMain::setLoop(Loop wanted) {
+    if ((blnRepeat != 0) != (wanted == Loop::Track)) {
+        cmdRepeatClick(nullptr);
     }
+    if (wanted == Loop::List && blnContinue == 0) {
+        cmdContinueClick(nullptr);
+    }
+    if (wanted != Loop::Track && (blnAllRepeat != 0) != (wanted == Loop::List)) {
+        cmdAllRepeatClick(nullptr);
+    }
+}
+
+void TfrmMain::cmdVolumeClick(QObject* /*Sender*/) {
+    if (services_.startVolumeControl && services_.startVolumeControl()) {
+        return;
+    }
+    // No mixer of the desktop's to start: a slider of ours on the player's own volume.
+    if (volumeWindow_ == nullptr) {
+        volumeWindow_ = new VolumeWindow(*this);
+    }
+    volumeWindow_->show();
+    volumeWindow_->raise();
+    volumeWindow_->activateWindow();
+}
+
+void TfrmMain::setVolume(int percent) {
+    hearVolume(percent);
+    writeSetting(setupkeys::kVolume, volumePercent_);
+}
+
+void TfrmMain::hearVolume(int percent) {
+    volumePercent_ = std::clamp(percent, 0, kFullVolume);
+    mpPlayer->setVolume(static_cast<double>(volumePercent_) / kFullVolume);
+    publishUnlessRunning();
 }
 
 void TfrmMain::cmdSetupClick(QObject* /*Sender*/) {

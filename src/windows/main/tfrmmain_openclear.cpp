@@ -72,6 +72,7 @@ void TfrmMain::cmdClearClick(QObject* /*Sender*/) {
             mpPlayer->stop();
         }
         intPlayState = 0;
+        paused_ = false;
     }
     trackList_.Empty();
     cboFileName->setEnabled(false);

@@ -21,9 +21,15 @@ QString playingText(const QString& displayName) {
     return TfrmMain::tr(" %1 を再生中････").arg(displayName);
 }
 
+QString pausedText(const QString& displayName) {
+    //: %1 is the track's display name.
+    return TfrmMain::tr(" %1 を一時停止中").arg(displayName);
+}
+
 }  // namespace
 
 void TfrmMain::StartTrack() {
+    paused_ = false;  // every start plays its track from the beginning
     const TrackList::Entry& entry = trackList_.Read(intNowIndex);
     strNowName = entry.fileName;
     const QString displayName = cboFileName->itemText(intNowIndex);
@@ -81,9 +87,45 @@ void TfrmMain::showStopped() {
     tkbPosition->setPosition(0);
     tkbPosition->setToolTip(QString());
     intPlayState = 0;
+    paused_ = false;
     sbInfo->setPanelText(0, QString());
     tkbPosition->setEnabled(false);
     publishUnlessRunning();
+}
+
+void TfrmMain::pauseTrack(QObject* /*Sender*/) {
+    if (!playsTrack() || paused_) {
+        return;
+    }
+    mpPlayer->pause();
+    if (!mpPlayer->isPaused()) {
+        return;  // it had just played to its end: the notice is on its way
+    }
+    paused_ = true;
+    // Nothing moves until the play goes on: the bar stays where the track is held.
+    tmrTime->stop();
+    tkbPosition->setPosition(mpPlayer->position());
+    const QString paused = pausedText(nowTrack_.displayName);
+    sbInfo->setPanelText(0, paused);
+    tkbPosition->setToolTip(paused);
+    announcer_->say(paused);  // asked for from the desktop, perhaps by a key: heard as it is shown
+}
+
+void TfrmMain::resumeTrack(QObject* /*Sender*/) {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    const int heldMs = mpPlayer->position();
+    mpPlayer->resume();
+    if (mpPlayer->position() != heldMs) {
+        transport_.tellSeek(mpPlayer->position());  // held at the end, it starts over
+    }
+    const QString playing = playingText(nowTrack_.displayName);
+    sbInfo->setPanelText(0, playing);
+    tkbPosition->setToolTip(playing);
+    announcer_->say(playing);
+    tmrTime->start();
 }
 
 void TfrmMain::tmrTimeTimer(QObject* /*Sender*/) {
@@ -97,6 +139,12 @@ void TfrmMain::tmrTimeTimer(QObject* /*Sender*/) {
 }
 
 void TfrmMain::tkbPositionChange(QObject* /*Sender*/) {
+    if (paused_) {
+        // A paused track stays paused: the seek moves where it is held.
+        mpPlayer->setPosition(tkbPosition->value());
+        transport_.tellSeek(mpPlayer->position());
+        return;
+    }
     seekAndPlay(tkbPosition->value());
 }
 
@@ -137,7 +185,9 @@ void TfrmMain::prepareSelected() {
 
 void TfrmMain::mpPlayerNotify(QObject* /*Sender*/) {
     // Only a play that ran to the end counts; notices of plays cut short find another position.
-    if (!mpPlayer->isOpen() || mpPlayer->position() != intPlayLength) {
+    // While paused, the notice is of a play cut by a seek (perhaps to the very end): the track
+    // waits to be played on.
+    if (paused_ || !mpPlayer->isOpen() || mpPlayer->position() != intPlayLength) {
         return;
     }
     if (intRepeat == 1) {

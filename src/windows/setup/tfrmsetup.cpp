@@ -1,5 +1,8 @@
 #include "windows/setup/tfrmsetup.h"
 
+#include "platform/programdir.h"
+#include "platform/text.h"
+#include "platform/volumes.h"
 #include "windows/about/tfrmabout.h"
 #include "windows/common/accessibles.h"
 #include "windows/common/guard.h"
@@ -18,6 +21,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace tunelet {
 
@@ -41,6 +45,8 @@ TfrmSetup::TfrmSetup(TfrmMain& frmMain, platform::Dialogs& dialogs)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       frmMain_(frmMain),
+      driveLister_(&TfrmSetup::mountedDrives),
+      firstDrive_(platform::volumeOf(platform::currentDir())),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmSetup"));
     installAccessibles();
@@ -136,23 +142,42 @@ void TfrmSetup::setFileTypeIndex(int index) {
     rgpFileTypeItems->button(index)->setChecked(true);
 }
 
-void TfrmSetup::fillDrives(const QList<Drive>& drives, int selected) {
+QList<TfrmSetup::Drive> TfrmSetup::mountedDrives() {
+    QList<Drive> drives;
+    for (const platform::Volume& v : platform::listVolumes()) {
+        const QString mount = platform::decodeName(v.mountPoint);
+        drives.append({v.label == mount ? mount : QStringLiteral("%1 (%2)").arg(v.label, mount),
+                       v.mountPoint});
+    }
+    return drives;
+}
+
+void TfrmSetup::listDrivesFrom(std::function<QList<Drive>()> lister,
+                               const QByteArray& firstChoice) {
+    driveLister_ = std::move(lister);
+    firstDrive_ = firstChoice;
+    dcbFind->clear();
+}
+
+void TfrmSetup::listDrives() {
+    // A disk plugged in while the program runs is there; one taken away is not.
+    const QByteArray wanted =
+        dcbFind->currentIndex() >= 0 ? dcbFind->currentData().toByteArray() : firstDrive_;
+    const QList<Drive> drives = driveLister_();
     dcbFind->clear();
     for (const Drive& drive : drives) {
         dcbFind->addItem(drive.label, drive.mountPoint);
     }
-    dcbFind->setCurrentIndex(selected);
-}
-
-void TfrmSetup::fillPendingDrives() {
-    if (auto fill = std::exchange(pendingDrives_, {})) {
-        fill();
+    int chosen = dcbFind->findData(wanted);
+    if (chosen < 0) {
+        chosen = std::max(dcbFind->findData(firstDrive_), 0);
     }
+    dcbFind->setCurrentIndex(chosen);
 }
 
 void TfrmSetup::setVisible(bool visible) {
     if (visible && !isVisible()) {
-        fillPendingDrives();
+        listDrives();
         run(&TfrmSetup::FormShow, this);
     }
     QDialog::setVisible(visible);

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
 #include <functional>
-#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
@@ -52,12 +55,13 @@ class TfrmSetup : public QDialog {
         QString label;          // what the box shows
         QByteArray mountPoint;  // what Find searches
     };
-    // Fills the drive box once, at start-up, selecting the drive at selected.
-    void fillDrives(const QList<Drive>& drives, int selected);
-    // Or leaves the filling to fill, which runs once: when fillPendingDrives is called, or at the
-    // window's first showing, whichever comes first.
-    void fillDrivesLater(std::function<void()> fill) { pendingDrives_ = std::move(fill); }
-    void fillPendingDrives();
+    // The volumes mounted now, each shown by its label and mount point.
+    static QList<Drive> mountedDrives();
+    // Where the drive box takes its drives from, afresh at every showing: lister's drives (the
+    // mounted volumes unless told otherwise), with firstChoice chosen at the first showing (the
+    // volume of the folder the program started in unless told otherwise), and at later ones the
+    // drive the box showed before, while it is still there.
+    void listDrivesFrom(std::function<QList<Drive>()> lister, const QByteArray& firstChoice);
 
     void FormShow(QObject* Sender);
     void chkAutoFindClick(QObject* Sender);
@@ -74,10 +78,12 @@ class TfrmSetup : public QDialog {
     template <class Handler>
     void run(Handler handler, QObject* sender);
     void layoutControls();
+    void listDrives();
 
     TfrmMain& frmMain_;
     TfrmAbout* frmAbout_ = nullptr;
-    std::function<void()> pendingDrives_;
+    std::function<QList<Drive>()> driveLister_;
+    QByteArray firstDrive_;
     platform::Dialogs& dialogs_;
 };
 

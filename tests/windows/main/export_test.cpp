@@ -98,7 +98,9 @@ TEST_F(MenuItemsOfOurs, PlayLoopsSwitchesBetweenTwiceAndNotAtAllAndStoresItAtOnc
     EXPECT_FALSE(w.ui().tkbPosition->isEnabled());
 }
 
-TEST_F(MenuItemsOfOurs, ExportWritesTheSelectedTrackWhileItPlaysOn) {
+TEST_F(MenuItemsOfOurs, ExportWritesTheSelectedTrackWhileItPlaysOnAtItsOwnLevel) {
+    // The user's volume is the listener's, not the file's.
+    w.writeIni("[SETUP]\nVOLUME=30\n");
     w.show();
     const QByteArray wav = w.listWav(folder.path(), QStringLiteral("tone.wav"), 1500);
     w.ui().cmdPlay->click();
@@ -116,9 +118,13 @@ TEST_F(MenuItemsOfOurs, ExportWritesTheSelectedTrackWhileItPlaysOn) {
     SF_INFO info{};
     SNDFILE* read = sf_open(out(QStringLiteral("tone.flac")).constData(), SFM_READ, &info);
     ASSERT_NE(read, nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(2 * info.frames));
+    sf_readf_float(read, samples.data(), info.frames);
     sf_close(read);
     EXPECT_EQ(info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     EXPECT_EQ(info.frames, 44100 * 3 / 2);
+    // The steady level the file was written at.
+    EXPECT_NEAR(testing::peak(samples, 0, info.frames), 0.2F, 0.001F);
 }
 
 TEST_F(MenuItemsOfOurs, ACancelledExportLeavesNothing) {

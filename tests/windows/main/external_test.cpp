@@ -37,6 +37,10 @@ QString leftOutMessage(int n) {
         .arg(n);
 }
 
+QString notFoundMessage(const QByteArray& path) {
+    return QFile::decodeName(path) + QStringLiteral(" が見つかりません。");
+}
+
 class ExternalFiles : public ::testing::Test {
   protected:
     QByteArray wav(const QString& name, int lengthMs = 400) {
@@ -46,7 +50,7 @@ class ExternalFiles : public ::testing::Test {
         return QFile::encodeName(path);
     }
     QByteArray at(const QString& name) const { return QFile::encodeName(music.filePath(name)); }
-    // Everything that is not a regular .mid or .wav file.
+    // Everything that is not a regular .mid or .wav file; the fourth is not there at all.
     QList<QByteArray> unfit() {
         testing::writeBytes(music.filePath(QStringLiteral("notes.txt")), "text");
         EXPECT_TRUE(QDir(music.path()).mkdir(QStringLiteral("folder.wav")));
@@ -94,7 +98,8 @@ TEST_F(ExternalFiles, FilesGivenAtStartPlayInsteadOfTheSearch) {
     // Listed as Open lists, but DIR is not stored.
     EXPECT_EQ(Seam::openDir(m), QFile::encodeName(music.path()) + '/');
     EXPECT_EQ(w.readIni(), iniBefore);
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              (QStringList{notFoundMessage(at(QStringLiteral("missing.mid"))), leftOutMessage(4)}));
     EXPECT_TRUE(w.dialogs.texts(Kind::Error).isEmpty());
 }
 
@@ -111,7 +116,8 @@ TEST_F(ExternalFiles, NothingFitGivenAtStartStillSkipsTheSearch) {
     EXPECT_EQ(w.main().trackList().count(), 0);
     EXPECT_FALSE(w.transport().playing());
     EXPECT_FALSE(w.ui().cmdPlay->isEnabled());
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(5)});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              (QStringList{notFoundMessage(at(QStringLiteral("missing.mid"))), leftOutMessage(4)}));
 }
 
 TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
@@ -135,18 +141,54 @@ TEST_F(ExternalFiles, HandedOverFilesPlayTheFirstOfThemAtOnce) {
     EXPECT_EQ(ui.mpPlayer->fileName(), at(QStringLiteral("x.wav")));
     EXPECT_TRUE(ui.cmdBack->isEnabled());
     EXPECT_TRUE(ui.cmdNext->isEnabled());
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{notFoundMessage(at(QStringLiteral("gone.wav")))});
 
-    // A file that cannot be played: its error, and still the count of those left out.
+    // A file that cannot be played: its error, and still the name of the one not found.
     testing::writeBytes(music.filePath(QStringLiteral("bad.wav")), "RIFF....WAVEjunk");
     w.dialogs.take();
     m.openFiles({at(QStringLiteral("bad.wav")), at(QStringLiteral("gone.mid"))},
                 TfrmMain::FirstPlays::Always);
     EXPECT_EQ(w.dialogs.texts(Kind::Error).size(), 1);
-    EXPECT_EQ(w.dialogs.texts(Kind::Message), QStringList{leftOutMessage(1)});
+    EXPECT_EQ(w.dialogs.texts(Kind::Message),
+              QStringList{notFoundMessage(at(QStringLiteral("gone.mid")))});
     EXPECT_EQ(m.trackList().count(), 4);
     EXPECT_EQ(ui.cboFileName->currentIndex(), 3);
     EXPECT_EQ(ui.cboFileName->toolTip(), QStringLiteral("bad"));
+}
+
+// Not "neither MIDI nor WAV": a name that leads nowhere is told as not found, by its name.
+TEST_F(ExternalFiles, FilesThatAreNotThereAreToldAsNotFoundByName) {
+    const QByteArray there = wav(QStringLiteral("there.wav"));
+    const QByteArray gone = at(QStringLiteral("gone.mid"));
+    const QByteArray noFolder = at(QStringLiteral("no such folder/x.wav"));
+    const QByteArray underAFile = there + "/x.mid";  // a file where a folder should be
+    const QByteArray soundFont = at(QStringLiteral("gone.sf2"));
+    const struct {
+        const char* what;
+        QList<QByteArray> given;
+        QStringList messages;
+    } cases[] = {
+        {"one", {gone, there}, {notFoundMessage(gone)}},
+        {"a folder on the way missing", {noFolder}, {notFoundMessage(noFolder)}},
+        {"a file on the way", {underAFile}, {notFoundMessage(underAFile)}},
+        {"a SoundFont: no question about a file that is not there",
+         {soundFont},
+         {notFoundMessage(soundFont)}},
+        {"several: the first named, the others counted",
+         {gone, there, noFolder, underAFile},
+         {QFile::decodeName(gone) + QStringLiteral(" ほか 2 個のﾌｧｲﾙが見つかりません。")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Windows w;
+        w.show();
+        w.main().openFiles(c.given, TfrmMain::FirstPlays::Always);
+        EXPECT_EQ(w.dialogs.texts(Kind::Message), c.messages);
+        EXPECT_TRUE(w.dialogs.texts(Kind::YesNo).isEmpty());
+        EXPECT_EQ(w.main().trackList().count(), c.given.count(there));
+        EXPECT_EQ(w.transport().playing(), c.given.contains(there));
+    }
 }
 
 TEST_F(ExternalFiles, EveryNameOfAMidiFileGivenAtStartIsListedAndPlays) {

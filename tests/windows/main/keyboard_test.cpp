@@ -1,11 +1,19 @@
-// Seeking with the keys on the position bar, through the bar's own handler as a drag seeks.
+// The keyboard: seeking with the keys on the position bar, through the bar's own handler as a
+// drag seeks; the media keys; the pop-up menu's keys.
 #include "support/windowtest.h"
 #include "windows/common/trackbar.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <initializer_list>
 
 namespace tunelet {
 namespace {
@@ -57,6 +65,30 @@ TEST_F(KeyboardSeeking, KeysMoveWholeSecondsAndEndsThroughTheBarsHandler) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+// Paused, the bar still moves the track, by the same handler as a drag: the place it is held at.
+TEST_F(KeyboardSeeking, WhilePausedTheKeysMoveWhereTheTrackIsHeld) {
+    list(QStringLiteral("Long.wav"), 20000);
+    ui().cmdPlay->click();
+    advance(6000);
+    m().run(&TfrmMain::pauseTrack);
+    ASSERT_EQ(t().status(), PlayStatus::Paused);
+    TrackBar* bar = ui().tkbPosition;
+    ASSERT_EQ(bar->value(), 6000);
+    bar->setFocus();
+    QSignalSpy seeks(&t(), &Transport::seeked);
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    ASSERT_EQ(seeks.size(), 1);
+    EXPECT_EQ(seeks.at(0).at(0).toInt(), 11000);
+    advance(1000);
+    EXPECT_EQ(t().positionMs(), 11000) << "moved, and held there";
+    EXPECT_EQ(t().status(), PlayStatus::Paused);
+    EXPECT_EQ(w.panel(0), QStringLiteral(" Long を一時停止中"));
+    m().run(&TfrmMain::resumeTrack);
+    advance(500);
+    EXPECT_EQ(t().positionMs(), 11500);
+    EXPECT_EQ(t().status(), PlayStatus::Playing);
+}
+
 TEST_F(KeyboardSeeking, TheBarsValueReadsAsATime) {
     list(QStringLiteral("Song.wav"), 185000);
     ui().cmdPlay->click();
@@ -71,6 +103,73 @@ TEST_F(KeyboardSeeking, TheBarsValueReadsAsATime) {
     hour.setMax(3725000);
     hour.setPosition(3599999);
     EXPECT_EQ(hour.timeText(), QStringLiteral("59:59 / 1:02:05"));
+}
+
+using WindowKeys = testing::WindowTest;
+
+// Pressed on the window, whatever control has the focus, a media key does what the desktop's
+// media controls do.
+TEST_F(WindowKeys, MediaKeysDoWhatTheDesktopsControlsDo) {
+    list(QStringLiteral("a.wav"), 3000);
+    list(QStringLiteral("b.wav"), 3000);
+    const QString playingA = QStringLiteral(" a を再生中････");
+    const QString pausedA = QStringLiteral(" a を一時停止中");
+    using enum PlayStatus;
+    const struct {
+        Qt::Key key;
+        QWidget* focus;
+        PlayStatus status;
+        const char* title;
+        QString panel;
+    } presses[] = {
+        {Qt::Key_MediaNext, ui().cmdFind, Stopped, "", {}},  // disabled before a play
+        {Qt::Key_MediaPause, ui().cmdPlay, Stopped, "", {}},
+        {Qt::Key_MediaPlay, ui().cmdPlay, Playing, "a", playingA},
+        {Qt::Key_MediaPlay, ui().cboFileName, Paused, "a", pausedA},  // one key for both
+        {Qt::Key_MediaTogglePlayPause, ui().cmdFind, Playing, "a", playingA},
+        {Qt::Key_MediaPause, ui().txtFilePath, Paused, "a", pausedA},
+        {Qt::Key_MediaPause, ui().cmdPlay, Paused, "a", pausedA},
+        {Qt::Key_MediaTogglePlayPause, ui().tkbPosition, Playing, "a", playingA},
+        {Qt::Key_MediaStop, ui().cmdStop, Stopped, "a", {}},
+        {Qt::Key_MediaNext, ui().cmdPlay, Playing, "b", QStringLiteral(" b を再生中････")},
+        {Qt::Key_MediaPrevious, ui().cmdPlay, Playing, "a", playingA},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(QKeySequence(p.key).toString().toStdString());
+        if (p.focus->isEnabled()) {
+            p.focus->setFocus();
+        }
+        // No text: a media key types none (and QTest has none for it).
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), p.key, QString(),
+                            Qt::NoModifier);
+        w.processEvents();
+        EXPECT_EQ(t().status(), p.status);
+        EXPECT_EQ(t().track() ? t().track()->displayName : QString(), QString::fromUtf8(p.title));
+        EXPECT_EQ(w.panel(0), p.panel);
+    }
+    EXPECT_TRUE(w.dialogs.texts(testing::ScriptedDialogs::Kind::Error).isEmpty());
+}
+
+// Shift+F10 opens the pop-up menu as the Menu key does, beside the control with the focus.
+TEST_F(WindowKeys, ShiftF10OpensThePopUpMenuAtTheFocus) {
+    list(QStringLiteral("a.wav"), 300);
+    for (QWidget* focus : std::initializer_list<QWidget*>{ui().cmdFind, ui().cboFileName,
+                                                          ui().txtFilePath, ui().cmdPlay}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(ui().PopupMenu1->isVisible());
+        EXPECT_TRUE(
+            QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()).contains(ui().PopupMenu1->pos()))
+            << "at the focus";
+        // The menu works from the keyboard too: Escape closes it, nothing run.
+        QTest::keyClick(ui().PopupMenu1, Qt::Key_Escape);
+        EXPECT_FALSE(ui().PopupMenu1->isVisible());
+    }
+    QTest::keyClick(ui().cmdFind, Qt::Key_F10);  // without Shift: nothing
+    EXPECT_FALSE(ui().PopupMenu1->isVisible());
+    EXPECT_TRUE(w.dialogs.shown.size() == 1) << "only the Open of the listing";
 }
 
 }  // namespace

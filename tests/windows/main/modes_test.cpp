@@ -1,8 +1,16 @@
 #include "support/windowfixture.h"
+#include "windows/volume/volumewindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +123,112 @@ TEST(VolumeControl, StartsTheDesktopsMixerWithoutWaiting) {
     w.ui().cmdVolume->trigger();
     EXPECT_EQ(w.volumeControlStarts, 1);
     EXPECT_TRUE(w.dialogs.shown.isEmpty());
+    EXPECT_EQ(w.main().findChild<VolumeWindow*>(), nullptr) << "the desktop's mixer, not ours";
+}
+
+// With no mixer on the desktop, a slider of ours: at the main window's place, on top as the
+// other windows are, on the volume the desktop's controls set too.
+TEST(VolumeControl, WithoutAMixerASliderOfOursSetsAndStoresTheVolume) {
+    Windows w;
+    w.writeIni(
+        "[SETUP]\nTOP=200\nLEFT=300\nFTYPE=0\nCPLY=0\nRPLY=0\nARPLY=0\nDIR=/\nFAUTO=0\n"
+        "PAUTO=0\nFRONT=1\nVOLUME=60\n");
+    w.mixerInstalled = false;
+    w.show();
+    w.ui().cmdVolume->trigger();
+    EXPECT_EQ(w.volumeControlStarts, 1);
+    auto* window = w.main().findChild<VolumeWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frameGeometry().topLeft(), w.main().frameGeometry().topLeft());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window->isModal()) << "the player goes on being used beside it";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tunelet <VOLUME>"));
+    EXPECT_EQ(window->font(), w.main().font());
+    EXPECT_EQ(window->slider->value(), 60);
+    EXPECT_EQ(window->valueText->text(), QStringLiteral("60 %"));
+
+    // Keys step it and store each step; a drag is heard as it goes and stored where it ends.
+    window->slider->setFocus();
+    QTest::keyClick(window->slider, Qt::Key_PageUp);
+    EXPECT_EQ(w.main().volume(), 70);
+    EXPECT_EQ(w.transport().volume(), 0.7);
+    EXPECT_TRUE(w.readIni().contains("\nVOLUME=70\n"));
+    window->slider->setSliderDown(true);
+    window->slider->setSliderPosition(35);
+    EXPECT_EQ(w.main().volume(), 35);
+    EXPECT_EQ(window->valueText->text(), QStringLiteral("35 %"));
+    EXPECT_TRUE(w.readIni().contains("\nVOLUME=70\n")) << "not yet";
+    window->slider->setSliderDown(false);
+    EXPECT_TRUE(w.readIni().contains("\nVOLUME=35\n"));
+
+    // A change from the desktop shows on the slider.
+    ASSERT_TRUE(w.transport().setVolume(0.9));
+    w.processEvents();
+    EXPECT_EQ(window->slider->value(), 90);
+    EXPECT_EQ(window->valueText->text(), QStringLiteral("90 %"));
+    EXPECT_TRUE(w.readIni().contains("\nVOLUME=90\n"));
+
+    // Closed and opened again: the same window, placed afresh.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    w.main().move(100, 80);
+    w.processEvents();
+    w.ui().cmdVolume->trigger();
+    EXPECT_EQ(w.main().findChildren<VolumeWindow*>().size(), 1);
+    EXPECT_EQ(window->frameGeometry().topLeft(), w.main().frameGeometry().topLeft());
+    EXPECT_TRUE(w.dialogs.shown.isEmpty());
+    window->okButton->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(w.main().volume(), 90);
+
+    // Open when the main window closes: the program ends all the same.
+    w.ui().cmdVolume->trigger();
+    ASSERT_TRUE(window->isVisible());
+    QTimer::singleShot(0, &w.main(), [&w] { w.main().close(); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stillRunning.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST(VolumeControl, TheStoredVolumeIsReadAtStartWithinItsRange) {
+    const struct {
+        const char* stored;
+        int percent;
+    } cases[] = {
+        {"", 100},          {"VOLUME=50\n", 50},    {"VOLUME=0\n", 0},  {"VOLUME=150\n", 100},
+        {"VOLUME=-5\n", 0}, {"VOLUME=loud\n", 100}, {"VOLUME=\n", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Windows w;
+        // The other keys of the file are malformed: the volume keeps its own fallback.
+        w.writeIni(QByteArray("[SETUP]\nTOP=x\n") + c.stored);
+        w.show();
+        EXPECT_EQ(w.main().volume(), c.percent);
+        EXPECT_DOUBLE_EQ(w.transport().volume(), c.percent / 100.0);
+    }
+}
+
+TEST(VolumeControl, SeveralChangesFromOutsideWaitingTogetherAreOne) {
+    Windows w;
+    w.show();
+    QSignalSpy changed(&w.transport(), &Transport::volumeChanged);
+    for (const double volume : {0.2, 0.4, 1.5}) {
+        ASSERT_TRUE(w.transport().setVolume(volume));
+    }
+    w.processEvents();
+    EXPECT_EQ(w.main().volume(), 100);
+    EXPECT_EQ(changed.count(), 0) << "1.5 is full, as before";
+    for (const double volume : {0.2, 0.4}) {
+        ASSERT_TRUE(w.transport().setVolume(volume));
+    }
+    w.processEvents();
+    EXPECT_EQ(w.main().volume(), 40);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(w.readIni().contains("\nVOLUME=40\n"));
 }
 
 }  // namespace

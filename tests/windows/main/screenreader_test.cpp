@@ -158,6 +158,8 @@ TEST_F(ScreenReader, TellsEachTrackThatStartsOnce) {
         {"a file from outside",
          [&] { m().openFiles({QFile::encodeName(outside)}, TfrmMain::FirstPlays::Always); },
          " Outside を再生中････"},
+        {"the desktop's pause", [&] { t().pause(); }, " Outside を一時停止中"},
+        {"and its play, which resumes", [&] { t().play(); }, " Outside を再生中････"},
         {"repeat one, the same track on from its start",
          [&] {
              ui().cmdRepeat->trigger();

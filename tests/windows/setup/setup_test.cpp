@@ -1,3 +1,4 @@
+#include "support/testmounts.h"
 #include "support/windowfixture.h"
 #include "windows/common/statusbar.h"
 
@@ -12,12 +13,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 namespace tunelet {
 namespace {
@@ -153,32 +156,89 @@ TEST(SetupWindow, OkAppliesEverythingToTheMainWindow) {
     EXPECT_EQ(w.panel(2), QStringLiteral(""));
 }
 
-TEST(SetupWindow, DrivesListedLaterAreThereWhenTheWindowFirstOpens) {
-    const QList<TfrmSetup::Drive> drives = {{QStringLiteral("/"), QByteArray("/")},
-                                            {QStringLiteral("usb (/media/usb)"), "/media/usb"}};
-    for (const bool fillFirst : {false, true}) {  // the first paint's turn came, or not yet
-        Windows w;
-        w.show();
-        int fills = 0;
-        w.setup().fillDrivesLater([&] {
-            ++fills;
-            w.setup().fillDrives(drives, 1);
-        });
-        EXPECT_EQ(fills, 0);
-        if (fillFirst) {
-            w.setup().fillPendingDrives();
-        }
+TEST(SetupWindow, TheDriveBoxListsWhatIsMountedAtEachOpeningAndKeepsTheChoice) {
+    const TfrmSetup::Drive root{QStringLiteral("/"), "/"};
+    const TfrmSetup::Drive home{QStringLiteral("home (/home)"), "/home"};
+    const TfrmSetup::Drive usb{QStringLiteral("usb (/media/usb)"), "/media/usb"};
+    struct Opening {
+        const char* what;
+        QList<TfrmSetup::Drive> mounted;
+        int pick;   // the entry the user chooses before OK; -1 to leave the box as it is
+        int shown;  // the entry the box shows on opening
+    };
+    const Opening openings[] = {
+        {"the first: the start-up folder's volume", {root, home}, 0, 1},
+        {"a disk plugged in since", {root, home, usb}, 2, 0},
+        {"the choice is kept", {usb, root}, -1, 0},
+        {"the chosen disk unplugged: the start-up folder's again", {root, home}, -1, 1},
+        {"nothing mounted at all", {}, -1, -1},
+    };
+    Windows w;
+    w.show();
+    QList<TfrmSetup::Drive> mounted;
+    int listings = 0;
+    w.setup().listDrivesFrom(
+        [&] {
+            ++listings;
+            return mounted;
+        },
+        "/home");
+    QByteArray chosen = w.main().findDrive();
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.what);
+        mounted = o.mounted;
         inSetup(w, [&](TfrmSetup& s) {
-            ASSERT_EQ(s.dcbFind->count(), 2) << fillFirst;
-            EXPECT_EQ(s.dcbFind->itemText(1), QStringLiteral("usb (/media/usb)"));
-            EXPECT_EQ(s.dcbFind->currentIndex(), 1);
+            ASSERT_EQ(s.dcbFind->count(), o.mounted.size());
+            EXPECT_EQ(s.dcbFind->currentIndex(), o.shown);
+            for (int i = 0; i < s.dcbFind->count(); ++i) {
+                EXPECT_EQ(s.dcbFind->itemText(i), o.mounted[i].label);
+            }
+            if (o.pick >= 0) {
+                s.dcbFind->setCurrentIndex(o.pick);
+                chosen = o.mounted[o.pick].mountPoint;
+            } else if (o.shown >= 0) {
+                chosen = o.mounted[o.shown].mountPoint;
+            }
             s.cmdOk->click();
         });
-        EXPECT_EQ(w.main().findDrive(), "/media/usb");
-        w.setup().fillPendingDrives();
-        inSetup(w, [](TfrmSetup& /*s*/) {});
-        EXPECT_EQ(fills, 1) << fillFirst;  // once only: a later opening keeps the user's choice
+        EXPECT_EQ(w.main().findDrive(), chosen);
     }
+    EXPECT_EQ(listings, static_cast<int>(std::size(openings)));
+}
+
+// A real volume mounted while the program runs, as a USB disk is: listed by its mount point at
+// the next opening, and gone from the box once unmounted.
+TEST(SetupWindow, ADiskMountedWhileTheProgramRunsIsOfferedAtTheNextOpening) {
+    QTemporaryDir dir;
+    testing::TestMounts mounts(QFile::encodeName(dir.path()));
+    if (!mounts.available()) {
+        GTEST_SKIP() << mounts.whyNot().toStdString();
+    }
+    Windows w;
+    w.show();
+    w.setup().listDrivesFrom(&TfrmSetup::mountedDrives, "/");
+    const QByteArray disk = QFile::encodeName(dir.filePath(QStringLiteral("usb")));
+    auto offered = [&w](const QByteArray& mountPoint) {
+        int index = -2;
+        inSetup(w, [&](TfrmSetup& s) {
+            index = s.dcbFind->findData(mountPoint);
+            if (index >= 0) {
+                EXPECT_EQ(s.dcbFind->itemText(index),
+                          QStringLiteral("usb (%1)").arg(QFile::decodeName(mountPoint)));
+                s.dcbFind->setCurrentIndex(index);
+                s.cmdOk->click();
+            }
+        });
+        return index >= 0;
+    };
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(disk)));
+    EXPECT_FALSE(offered(disk));
+    ASSERT_TRUE(mounts.disk(disk));
+    EXPECT_TRUE(offered(disk));
+    EXPECT_EQ(w.main().findDrive(), disk);
+    inSetup(w, [&](TfrmSetup& s) { EXPECT_EQ(s.dcbFind->currentData().toByteArray(), disk); });
+    ASSERT_TRUE(mounts.unmount(disk));
+    EXPECT_FALSE(offered(disk));
 }
 
 TEST(SetupWindow, ContinuousPlayBoxActsOnTheMainWindowAtOnce) {
