@@ -23,6 +23,10 @@ class SilentDialogs : public platform::Dialogs {
                                        const QString& /*filter*/) override {
         return std::nullopt;
     }
+    std::optional<QByteArray> saveFile(const QByteArray& /*suggested*/,
+                                       const QString& /*filter*/) override {
+        return std::nullopt;
+    }
     void beep() override {}
     void showError(const QString& text) override { messages << text; }
 

@@ -1,5 +1,6 @@
 // Takes arbitrary bytes as a command line (arguments split at NUL bytes). Whatever they hold, each
-// file and the SoundFont come out absolute, made so against the current folder alone; an error
+// file, the SoundFont and the export's folder come out absolute, made so against the current
+// folder alone; an export has files and a number of jobs in bounds; an error
 // names an argument that was given, of the kind it says; the texts to print can be made. After
 // "--" every argument is a file and nothing is Qt's; and once --help, --version or an unknown
 // option decides, nothing after it changes the outcome.
@@ -64,6 +65,14 @@ void check(const std::vector<QByteArray>& arguments) {
     if (!line.soundFont.isEmpty() && !line.soundFont.startsWith('/')) {
         fail("the SoundFont is not absolute");
     }
+    if (!line.exportDir.isEmpty() && !line.exportDir.startsWith('/')) {
+        fail("the export's folder is not absolute");
+    }
+    if (line.action == CommandLine::Action::Export &&
+        (line.files.isEmpty() || line.exportDir.isEmpty() || line.jobs < 0 ||
+         line.jobs > CommandLine::kMaxJobs)) {
+        fail("an export without files or a folder, or with jobs out of bounds");
+    }
     if (line.action == CommandLine::Action::Error) {
         if (!given(arguments, line.badArgument) || !line.badArgument.startsWith('-') ||
             line.badArgument == "-" || line.badArgument == "--" ||
@@ -86,7 +95,10 @@ void check(const std::vector<QByteArray>& arguments) {
         atRoot.badArgument != line.badArgument || atRoot.qtArguments != line.qtArguments ||
         atRoot.files.size() != line.files.size() ||
         (line.soundFont.isEmpty() != atRoot.soundFont.isEmpty()) ||
-        !sameAgainst(line.soundFont, atRoot.soundFont)) {
+        !sameAgainst(line.soundFont, atRoot.soundFont) ||
+        (line.exportDir.isEmpty() != atRoot.exportDir.isEmpty()) ||
+        !sameAgainst(line.exportDir, atRoot.exportDir) || atRoot.format != line.format ||
+        atRoot.jobs != line.jobs) {
         fail("the current folder changed more than the paths made absolute against it");
     }
     for (qsizetype i = 0; i < line.files.size(); ++i) {
@@ -100,7 +112,7 @@ void check(const std::vector<QByteArray>& arguments) {
     ended.insert(ended.end(), arguments.begin(), arguments.end());
     const CommandLine files = parse(ended, "/");
     if (files.action != CommandLine::Action::Run || !files.qtArguments.isEmpty() ||
-        !files.soundFont.isEmpty() ||
+        !files.soundFont.isEmpty() || !files.exportDir.isEmpty() ||
         files.files.size() != static_cast<qsizetype>(arguments.size())) {
         fail("an argument after -- was taken for an option");
     }

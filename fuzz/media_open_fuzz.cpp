@@ -1,4 +1,5 @@
-// Opens arbitrary bytes as a track and plays it on the manual clock as the window would: from the
+// Opens arbitrary bytes as a track and plays it on the manual clock as the window would (a loop
+// the file marks played twice when the input's size is odd, else straight through): from the
 // start until it ends, or, past a bound, from shortly before its end, which it must then reach;
 // it rings out and the engine falls idle; it plays again from the start (a play at the end
 // rewinds) and stops; it plays from the middle. Every play is answered by exactly one notice. At
@@ -9,6 +10,7 @@
 // frame by frame; so the clock runs at the lowest rate FluidSynth takes (the engine, the
 // read-ahead's resampler and the limiter take any), and MIDI files sound through a SoundFont of
 // one small sample, written at start, whatever General MIDI SoundFont the machine has.
+#include "engine/device.h"
 #include "engine/manualclockoutput.h"
 #include "engine/mediaplayer.h"
 #include "engine/midifile.h"
@@ -36,8 +38,9 @@ constexpr int kStepMs = 100;
 constexpr int kFromStartMs = 5000;
 // What a longer input plays after a seek, to its end.
 constexpr int kTailMs = 1000;
-// After the end: a MIDI file's notes ring for 2 s; then the engine falls idle.
-constexpr int kRingOutMs = 2000 + kStepMs;
+// After the end: a MIDI file's notes ring out; then the engine falls idle.
+constexpr int kAfterEndMs = tunelet::media::kRingOutMs + kStepMs;
+constexpr int kLoopsOfOddInputs = 2;
 constexpr int kMiddleMs = 1000;
 
 struct Counts {
@@ -93,7 +96,7 @@ class Session {
                 fail("a play from shortly before the end did not reach it");
             }
         }
-        clock_.advance(midi ? kRingOutMs : kStepMs);
+        clock_.advance(midi ? kAfterEndMs : kStepMs);
         tally_.check(0);
         play();
         clock_.advance(kStepMs);
@@ -165,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QObject::connect(&player, &tunelet::media::MediaPlayer::notify,
                          [&tally] { ++tally.notices; });
         player.setSoundFont(fixture.soundFont);
+        player.setLoops(size % 2 == 1 ? kLoopsOfOddInputs : 0);
         player.setFileName(QFile::encodeName(fixture.path));
         try {
             Session(player, *clock, tally).playThrough(tunelet::media::MidiFile::sniff(bytes));

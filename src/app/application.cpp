@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/commandline.h"
+#include "app/exportcommand.h"
 #include "app/filedrop.h"
 #include "app/filehandover.h"
 #include "app/sessionbus.h"
@@ -72,6 +73,9 @@ int runApplication(int argc, char** argv, const std::function<void(TfrmMain&)>& 
         }
         if (commandLine.action == CommandLine::Action::Version) {
             return printed(stdout, versionText()) ? 0 : 1;
+        }
+        if (commandLine.action == CommandLine::Action::Export) {
+            return runExport(commandLine);
         }
         printed(stderr, errorText(commandLine));
         return 2;

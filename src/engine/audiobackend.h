@@ -14,6 +14,10 @@ namespace tunelet::media {
 class AudioOutput;
 class Device;
 class MediaFile;
+class OfflineDevices;
+class SoundWriter;
+enum class SoundFormat;
+struct FileTexts;
 
 // Everything that needs the audio libraries (FluidSynth, libsndfile, SDL). It lives in a module
 // of its own that is loaded at the first use, so that starting the program does not pay for those
@@ -25,10 +29,11 @@ class AudioBackend {
     AudioBackend& operator=(const AudioBackend&) = delete;
 
     // The sequencer playing the open MIDI file on a synth of its own at rateHz, using what
-    // prepareMidi() read of the same file; throws tunelet::Error (no SoundFont, not playable, a
+    // prepareMidi() read of the same file, a loop the file marks played `loops` times before it
+    // fades out (0: straight through); throws tunelet::Error (no SoundFont, not playable, a
     // SoundFont that has not loaded within a file's patience...). The synth is made ready for it
     // in the background once the audio thread has taken the device.
-    virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) = 0;
+    virtual std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz, int loops) = 0;
     // The wave device reading the open file; throws tunelet::Error when it cannot be decoded.
     virtual std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) = 0;
     // The sound card, through SDL.
@@ -47,6 +52,16 @@ class AudioBackend {
     // Reads and parses the MIDI file at path on a background thread and, while no MIDI file
     // plays, loads the presets it uses. Never throws; does nothing for other files.
     virtual void prepareMidi(const QByteArray& path, int rateHz) = 0;
+    // Devices for rendering files away from the play (an export), MIDI files on the SoundFont at
+    // soundFontPath (empty: TUNELET_SOUNDFONT, else the system's), loaded for them alone when
+    // first needed.
+    virtual std::unique_ptr<OfflineDevices> makeOfflineDevices(const QByteArray& soundFontPath,
+                                                               int rateHz) = 0;
+    // A writer of the format into the file open for writing at fd, which stays the caller's,
+    // the song's title, artist and copyright in it where the texts have them; throws
+    // tunelet::Error with the library's reason when the file cannot be begun.
+    virtual std::unique_ptr<SoundWriter> makeSoundWriter(int fd, SoundFormat format, int rateHz,
+                                                         const FileTexts& texts) = 0;
 
   protected:
     AudioBackend() = default;

@@ -5,6 +5,9 @@
 
 namespace tunelet::media {
 
+// How long a device rings out after an end or a stop at most: long enough for a release and
+// the reverb's tail, short enough to idle cheaply after.
+inline constexpr int kRingOutMs = 3000;
 struct FileTexts;
 
 // One opened file, rendered as float stereo at the output's rate. Frames count from the start of
@@ -34,7 +37,8 @@ class Device {
     // (cut short on the disk while it played), or stop answering. A seek starts afresh.
     enum class Trouble { none, endedEarly, noAnswer };
     [[nodiscard]] virtual Trouble trouble() const { return Trouble::none; }
-    // Renders while not playing: what still rings after an end or a stop, then silence.
+    // Renders while not playing: what still rings after an end or a stop (kRingOutMs at most),
+    // then silence.
     virtual void renderIdle(float* interleavedStereo, int frameCount) = 0;
     // A stop: notes are released and left to ring out, the position stays.
     virtual void release() = 0;

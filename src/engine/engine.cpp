@@ -3,7 +3,7 @@
 #include "engine/audiobackend.h"
 #include "engine/audiooutput.h"
 #include "engine/device.h"
-#include "engine/limiter.h"
+#include "engine/finalmix.h"
 #include "engine/mediafile.h"
 #include "engine/messages.h"
 #include "platform/error.h"
@@ -91,13 +91,13 @@ std::unique_ptr<Device> Engine::createDevice(const QByteArray& path) {
         messages::fail(messages::kNoSoundDevice);
     }
     const int rateHz = output_->sampleRateHz();
-    if (!limiter_) {
+    if (!mix_) {
         // Before any device is handed over: nothing is rendered unlimited.
-        limiter_ = std::make_unique<Limiter>(rateHz);
-        outputLimiter_.store(limiter_.get(), std::memory_order_release);
+        mix_ = std::make_unique<FinalMix>(rateHz);
+        outputMix_.store(mix_.get(), std::memory_order_release);
     }
     if (file.isMidi()) {
-        return backend.openMidi(file, rateHz);
+        return backend.openMidi(file, rateHz, loops_);
     }
     return backend.openWave(file.takeDescriptor(), rateHz);
 }
@@ -394,12 +394,12 @@ void Engine::finish(float* out, int frameCount) {
         quiet && std::all_of(out, out + 2 * frameCount, [](float s) { return s == 0.0F; });
     applyVolume(out, frameCount);
     silentFrames_ = silent ? silentFrames_ + frameCount : 0;
-    Limiter* limiter = outputLimiter_.load(std::memory_order_acquire);
-    if (limiter != nullptr) {
-        limiter->process(out, frameCount);
+    FinalMix* mix = outputMix_.load(std::memory_order_acquire);
+    if (mix != nullptr) {
+        mix->process(out, frameCount);
     }
     // Idle once what still rings has rung out and the limiter's delay holds nothing more.
-    const int delay = limiter != nullptr ? limiter->latencyFrames() : 0;
+    const int delay = mix != nullptr ? mix->latencyFrames() : 0;
     if (silentFrames_ > delay && idleToldSeq_ != taken_.seq) {
         idleToldSeq_ = taken_.seq;
         idleSeq_.store(taken_.seq, std::memory_order_release);

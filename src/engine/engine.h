@@ -22,8 +22,8 @@ namespace tunelet::media {
 class AudioBackend;
 class AudioOutput;
 class Device;
+class FinalMix;
 struct FileTexts;
-class Limiter;
 
 // The state machine behind MediaPlayer: which device is open, whether it plays, and where.
 //
@@ -47,6 +47,8 @@ class Engine final : public AudioSource {
     Engine& operator=(const Engine&) = delete;
 
     void open(const QByteArray& path);
+    // How many times a MIDI file's loop plays from the next open on (0: straight through).
+    void setLoops(int loops) { loops_ = loops; }
     // Closes the open file; returns true when that cut a play short, without posting its notice.
     bool close();
     [[nodiscard]] bool isOpen() const { return current_ != nullptr; }
@@ -115,7 +117,7 @@ class Engine final : public AudioSource {
     void fade(float* out, int frameCount);
     // The user's volume on the mix, gliding from the last block's to the one set now.
     void applyVolume(float* out, int frameCount);
-    // The limiter, then whether the output has fallen idle.
+    // The final mix (the limiter), then whether the output has fallen idle.
     void finish(float* out, int frameCount);
 
     // Starts (or restarts) the output; false when no device can be had.
@@ -134,8 +136,9 @@ class Engine final : public AudioSource {
     std::uint64_t heldUntilSeq_ = kNever;
     std::uint64_t playCount_ = 0;
     bool paused_ = false;                        // pause() was the last of the commands on the play
-    std::unique_ptr<Limiter> limiter_;           // made for the output's rate once it has one
+    std::unique_ptr<FinalMix> mix_;              // made for the output's rate once it has one
     std::optional<QByteArray> chosenSoundFont_;  // not yet told to the module
+    int loops_ = 0;
 
     std::mutex mailboxMutex_;
     Desired mailbox_;
@@ -154,7 +157,7 @@ class Engine final : public AudioSource {
     std::atomic<std::uint64_t> takenSeq_ = 0;
     std::atomic<std::int64_t> publishedFrame_ = 0;
     std::atomic<std::uint64_t> activePlay_ = 0;
-    std::atomic<Limiter*> outputLimiter_ = nullptr;
+    std::atomic<FinalMix*> outputMix_ = nullptr;
     std::atomic<std::uint64_t> idleSeq_ = kNever;  // the last command taken before falling idle
     std::atomic<float> volume_ = 1.0F;
     std::atomic<bool> noAnswer_ = false;

@@ -35,6 +35,7 @@ Limiter::Limiter(int sampleRateHz) {
     window_ = lookAhead_ + kTaps - 1;
     delay_ = lookAhead_ + kTaps - 2;
     release_ = 1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRateHz));
+    quiet_ = kCeiling;  // the newest input itself, then each in-between point's reach
     for (int phase = 1; phase < kFactor; ++phase) {
         std::array<double, kTaps>& c = phases_[phase - 1];
         double sum = 0.0;
@@ -46,9 +47,12 @@ Limiter::Limiter(int sampleRateHz) {
             c[t] = sinc(distance) * window;
             sum += c[t];
         }
+        double reach = 0.0;
         for (double& value : c) {
             value /= sum;
+            reach += std::abs(value);
         }
+        quiet_ = std::min(quiet_, kCeiling / reach);
     }
     smooth_.fill(kUnity);
     smoothSum_ = kUnity * lookAhead_;
@@ -81,7 +85,10 @@ void Limiter::step(float* frame) noexcept {
 
     // Not a comparison that lets a NaN through as quiet: it needs nothing, the clamp below
     // takes it.
-    const double peak = peakBehindNewest();
+    const bool quiet = std::abs(static_cast<double>(frame[0])) <= quiet_ &&
+                       std::abs(static_cast<double>(frame[1])) <= quiet_;
+    quietRun_ = quiet ? std::min(quietRun_ + 1, kTaps) : 0;
+    const double peak = quietRun_ == kTaps ? 0.0 : peakBehindNewest();
     const double needed = peak > kCeiling ? kTarget / peak : 1.0;
     constexpr int kRing = kMaxWindow + 1;
     while (minSize_ > 0 && minGain_[(minFront_ + minSize_ - 1) % kRing] >= needed) {

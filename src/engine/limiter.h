@@ -40,7 +40,11 @@ class Limiter {
     [[nodiscard]] double peakBehindNewest() const noexcept;
 
     int lookAhead_ = 0;  // frames over which the gain falls to what a peak needs
-    int window_ = 0;     // frames of needed gains the smallest is taken from
+    // An input at most this loud, and kTaps of them in a row, cannot make a peak over the
+    // ceiling between them: the interpolator is not run for them.
+    double quiet_ = 0.0;
+    int quietRun_ = 0;
+    int window_ = 0;  // frames of needed gains the smallest is taken from
     int delay_ = 0;
     double release_ = 0.0;
     // The interpolator's coefficients, for the points 1/4, 2/4 and 3/4 past a sample.

@@ -71,6 +71,10 @@ void MediaPlayer::open() {
     engine_->open(fileName_);
 }
 
+void MediaPlayer::setLoops(int loops) {
+    engine_->setLoops(loops);
+}
+
 bool MediaPlayer::isOpen() const {
     return engine_->isOpen();
 }

@@ -35,6 +35,10 @@ class MediaPlayer : public QObject {
 
     // Closes the file open before (cutting its play short), then opens fileName().
     void open();
+    // How many times a MIDI file that marks a loop plays it before the pass that fades out, for
+    // the files opened from now on; 0 (the start) plays every file straight through. The length
+    // covers it all.
+    void setLoops(int loops);
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] int length() const;  // throws "No MCI device open" when nothing is open
     // What the open file says of itself (its title, words...), read with it; null when nothing

@@ -45,6 +45,12 @@ inline constexpr const char* kNoAudioModule = QT_TRANSLATE_NOOP(
 inline constexpr const char* kSynthFailed =
     QT_TRANSLATE_NOOP("tunelet::media", "MIDI シンセサイザーを準備できません");
 
+// An export's target: its path, then (for the second) the system's or the encoder's reason.
+inline constexpr const char* kTargetExists =
+    QT_TRANSLATE_NOOP("tunelet::media", "%1 はすでにあるため書き出しません");
+inline constexpr const char* kCannotWriteTarget =
+    QT_TRANSLATE_NOOP("tunelet::media", "%1 に書き込めません: %2");
+
 // Why a file could not be opened, by the system's error number: a refusal is not a missing file.
 const char* openFailure(int error);
 

@@ -1,5 +1,6 @@
 #include "engine/midifile.h"
 
+#include "engine/loopmarks.h"
 #include "engine/messages.h"
 #include "engine/miditexts.h"
 #include "engine/tempomap.h"
@@ -14,8 +15,6 @@ namespace {
 
 // Beyond this a delta sum is garbage, not music; it also keeps tick sums far from overflow.
 constexpr std::int64_t kMaxTicks = std::int64_t{1} << 40;
-// Files claiming to last longer than a day are corrupt; this also keeps milliseconds in an int.
-constexpr double kMaxLengthMs = 24.0 * 60 * 60 * 1000;
 constexpr int kMaxVlqBytes = 4;
 constexpr int kChunkHeaderBytes = 8;
 constexpr int kMthdMinBytes = 6;
@@ -150,7 +149,8 @@ std::optional<MidiEvent> classifySysex(const std::uint8_t* d, std::uint32_t leng
 
 // Appends the track's events to out, its texts to texts, and returns the tick of its last event.
 std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>& out,
-                        std::vector<QByteArray>& sysex, MidiTexts& texts, int track) {
+                        std::vector<QByteArray>& sysex, MidiTexts& texts, int track,
+                        LoopMarks& loopMarks) {
     std::int64_t tick = 0;
     std::int64_t lastTick = 0;
     std::uint8_t runningStatus = 0;
@@ -180,6 +180,7 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
             }
             if (lead == kMeta) {
                 texts.add(track, tick, metaType, QByteArrayView(reader.here(), *length));
+                loopMarks.takeMeta(tick, metaType, QByteArrayView(reader.here(), *length));
             }
             if (lead == kMeta && metaType == kMetaTempo && *length >= 3) {
                 // Zero microseconds per quarter would put the rest of the song on one instant:
@@ -216,6 +217,9 @@ std::int64_t parseTrack(Reader reader, TempoMap& tempoMap, std::vector<RawEvent>
         const std::uint8_t data1 = data();
         const std::uint8_t data2 = dataBytes == 2 ? data() : 0;
         out.push_back({tick, {0.0, status, data1, data2}});
+        if ((status & 0xF0) == 0xB0) {
+            loopMarks.takeController(tick, data1);
+        }
         lastTick = tick;
     }
     return lastTick;
@@ -262,6 +266,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     }
 
     MidiFile file;
+    LoopMarks loopMarks;
     std::vector<RawEvent> raw;
     std::vector<std::int64_t> trackEnds;
     MidiTexts texts;
@@ -274,14 +279,16 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
         const QByteArray id = QByteArray::fromRawData(header, 4);
         const Reader reader(header + kChunkHeaderBytes, length);
         if (id == "MTrk") {
-            trackEnds.push_back(parseTrack(reader, tempoMap, raw, file.sysex_, texts, chunks++));
+            trackEnds.push_back(
+                parseTrack(reader, tempoMap, raw, file.sysex_, texts, chunks++, loopMarks));
         } else if (id == "XFIH" || id == "XFKM") {
             // XF's information header and karaoke chunks are laid out as tracks; only their texts
             // (the song's information, the words) are taken.
             TempoMap unused;
             std::vector<RawEvent> unplayed;
             std::vector<QByteArray> unsent;
-            (void)parseTrack(reader, unused, unplayed, unsent, texts, chunks++);
+            LoopMarks unmarked;
+            (void)parseTrack(reader, unused, unplayed, unsent, texts, chunks++, unmarked);
         }
         pos += kChunkHeaderBytes + length;
     }
@@ -303,6 +310,7 @@ MidiFile MidiFile::parse(const QByteArray& fileBytes) {
     if (file.lengthMs_ > kMaxLengthMs) {
         notPlayable();
     }
+    file.loop_ = loopMarks.span(tempoMap, file.lengthMs_);
     file.texts_ = std::make_shared<const FileTexts>(texts.read(tempoMap));
     return file;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/loopmarks.h"
+
 #include <QByteArray>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tunelet::media {
@@ -35,6 +38,9 @@ struct MidiEvent {
 class MidiFile {
   public:
     static constexpr std::uint8_t kSysexStatus = 0xF0;
+    // Files claiming to last longer than a day are corrupt; this also keeps milliseconds in an
+    // int. A song's loops stay within it too.
+    static constexpr double kMaxLengthMs = 24.0 * 60 * 60 * 1000;
 
     // Throws tunelet::Error when the bytes hold no timeable SMF with at least one track.
     static MidiFile parse(const QByteArray& bytes);
@@ -45,6 +51,8 @@ class MidiFile {
     [[nodiscard]] const std::vector<QByteArray>& sysexMessages() const { return sysex_; }
     // Time of the last event of any track, end-of-track meta events included.
     [[nodiscard]] double lengthMs() const { return lengthMs_; }
+    // The loop its marks make, if any (see LoopMarks).
+    [[nodiscard]] const std::optional<LoopSpan>& loop() const { return loop_; }
     // What its text events say (see MidiTexts); never null.
     [[nodiscard]] const std::shared_ptr<const FileTexts>& texts() const { return texts_; }
 
@@ -52,6 +60,7 @@ class MidiFile {
     std::vector<MidiEvent> events_;
     std::vector<QByteArray> sysex_;
     double lengthMs_ = 0.0;
+    std::optional<LoopSpan> loop_;
     std::shared_ptr<const FileTexts> texts_;
 };
 

@@ -71,6 +71,16 @@ void checkSoundFontLists(const QByteArray& path, int fd, std::int64_t end) {
 }
 }  // namespace
 
+QByteArray soundFontInForce(const QByteArray& option, const QByteArray& variable,
+                            const QByteArray& stored) {
+    for (const QByteArray* given : {&option, &variable, &stored}) {
+        if (!given->isEmpty()) {
+            return *given;
+        }
+    }
+    return {};
+}
+
 QString soundFontFailure(const QByteArray& path, const char* reason) {
     return messages::text(messages::kSoundFontUnusable)
         .arg(platform::decodeName(path), messages::text(reason));

@@ -29,6 +29,11 @@ class Dialogs {
     // filter is in the "Name (*.ext)|*.ext|..." form.
     virtual std::optional<QByteArray> openFile(const QByteArray& initialDir,
                                                const QString& filter) = 0;
+    // The save-file dialog for one file, the name suggested to begin with; the chosen full path
+    // as bytes, or nullopt on Cancel. A file there already is chosen without a question: the
+    // caller says what becomes of it. filter as for openFile().
+    virtual std::optional<QByteArray> saveFile(const QByteArray& suggested,
+                                               const QString& filter) = 0;
     virtual void beep() = 0;
     // The standard error box: error icon, caption "Tunelet".
     virtual void showError(const QString& text) = 0;

@@ -161,6 +161,24 @@ std::optional<QByteArray> QtDialogs::openFile(const QByteArray& initialDir, cons
     return QFile::encodeName(dialog.selectedFiles().constFirst());
 }
 
+std::optional<QByteArray> QtDialogs::saveFile(const QByteArray& suggested, const QString& filter) {
+    if (givenWay_) {
+        return std::nullopt;
+    }
+    QFileDialog dialog(owner());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);  // as for openFile()
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(qtNameFilters(filter));
+    dialog.selectFile(QFile::decodeName(suggested));
+    if (dialog.exec() != QDialog::Accepted || givenWay_ || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(dialog.selectedFiles().constFirst());
+}
+
 void QtDialogs::beep() {
     if (!givenWay_) {
         QApplication::beep();

@@ -13,6 +13,7 @@ class QtDialogs : public Dialogs {
                                       const QString& initial) override;
     std::optional<QByteArray> openFile(const QByteArray& initialDir,
                                        const QString& filter) override;
+    std::optional<QByteArray> saveFile(const QByteArray& suggested, const QString& filter) override;
     void beep() override;
     void showError(const QString& text) override;
     void giveWay() override;

@@ -45,6 +45,14 @@ int StrToInt(const QByteArray& text) {
     return static_cast<int>(value);
 }
 
+int StrToIntDef(const QByteArray& text, int fallback) {
+    try {
+        return StrToInt(text);
+    } catch (const Error&) {
+        return fallback;
+    }
+}
+
 QByteArray IntToStr(int value) {
     return QByteArray::number(value);
 }

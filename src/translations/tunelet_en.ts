@@ -4,32 +4,6 @@
 <context>
     <name>tunelet::CommandLine</name>
     <message>
-        <source>使い方: tunelet [オプション] [--] [ファイル...]
-
-MIDI と WAV のファイルを再生します。オプションの後に並べたファイルは
-曲リストに加わり、最初のファイルを再生します。Tunelet が動いているときは、
-ファイルはそちらに渡されます。
-
-オプション:
-  --soundfont ファイル  この起動の間、MIDI をこの SoundFont で鳴らします
-  -h, --help            この説明を表示して終了します
-  --version             バージョンを表示して終了します
-  --                    これより後はすべてファイル名として扱います
-</source>
-        <translation>Usage: tunelet [options] [--] [file...]
-
-Plays MIDI and WAV files. Files named after the options are added to the
-song list, and the first of them plays. When Tunelet is already running,
-the files go to it.
-
-Options:
-  --soundfont FILE      play MIDI through this SoundFont for this run
-  -h, --help            show this help and end
-  --version             show the version and end
-  --                    treat everything after this as a file name
-</translation>
-    </message>
-    <message>
         <source>オプション %1 には値が必要です</source>
         <translation>option %1 needs a value</translation>
     </message>
@@ -40,6 +14,91 @@ Options:
     <message>
         <source>使い方は tunelet --help で表示されます。</source>
         <translation>Try tunelet --help for how to use it.</translation>
+    </message>
+    <message>
+        <source>使い方: tunelet [オプション] [--] [ファイル...]
+        tunelet --export フォルダー [--format 形式] [--jobs 数] [--] ファイル...
+
+MIDI と WAV のファイルを再生します。オプションの後に並べたファイルは
+曲リストに加わり、最初のファイルを再生します。Tunelet が動いているときは、
+ファイルはそちらに渡されます。
+--export を付けると、ウィンドウを開かずに、それぞれのファイルを再生したとおりの
+音でフォルダーに書き出します (ファイル名の拡張子を形式のものに替えた名前で。
+同じ名前のファイルがあれば、そのファイルは書き出しません)。
+
+オプション:
+  --soundfont ファイル  この起動の間、MIDI をこの SoundFont で鳴らします
+  --export フォルダー   ファイルを再生せず、このフォルダーに書き出します
+  --format 形式         書き出す形式: flac (既定)、wav、ogg
+  --jobs 数             同時に書き出すファイルの数 (既定: CPU のコア数)
+  -h, --help            この説明を表示して終了します
+  --version             バージョンを表示して終了します
+  --                    これより後はすべてファイル名として扱います
+</source>
+        <translation>Usage: tunelet [options] [--] [file...]
+       tunelet --export folder [--format format] [--jobs number] [--] file...
+
+Plays MIDI and WAV files. Files named after the options are added to the
+song list, and the first of them plays. When Tunelet is already running,
+the files go to it.
+With --export, each file is written into the folder as it sounds when
+played, without a window (named as the file, with the format&apos;s extension;
+a file whose name is taken already is not written).
+
+Options:
+  --soundfont FILE      play MIDI through this SoundFont for this run
+  --export FOLDER       do not play the files: write them into this folder
+  --format FORMAT       the format to write: flac (the default), wav, ogg
+  --jobs NUMBER         how many files to write at once (default: the CPU&apos;s cores)
+  -h, --help            show this help and end
+  --version             show the version and end
+  --                    treat everything after this as a file name
+</translation>
+    </message>
+    <message>
+        <source>%1 %2: 書き出す形式は flac、wav、ogg のどれかです</source>
+        <translation>%1 %2: the format to export to is one of flac, wav and ogg</translation>
+    </message>
+    <message>
+        <source>%1 %2: 同時に書き出すファイルの数は 1 から %3 までです</source>
+        <translation>%1 %2: the number of files exported at once is 1 to %3</translation>
+    </message>
+    <message>
+        <source>%1 には書き出すファイルが必要です</source>
+        <translation>%1 needs the files to export</translation>
+    </message>
+    <message>
+        <source>オプション %1 は --export と一緒に使います</source>
+        <translation>option %1 goes with --export</translation>
+    </message>
+</context>
+<context>
+    <name>tunelet::ExportCommand</name>
+    <message>
+        <source>フォルダー %1 を作れません: %2</source>
+        <translation>Cannot make the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 には前に挙げた %2 を書き出すため、書き出しません</source>
+        <translation>Not exported: %2, given before, is exported to %1</translation>
+    </message>
+</context>
+<context>
+    <name>tunelet::ExportConsole</name>
+    <message>
+        <source>書き出しを取り消しました</source>
+        <translation>Export cancelled</translation>
+    </message>
+    <message>
+        <source>書き出しました: %1 → %2</source>
+        <translation>Written: %1 → %2</translation>
+    </message>
+</context>
+<context>
+    <name>tunelet::ExportWindow</name>
+    <message>
+        <source>%1 を書き出しています…</source>
+        <translation>Exporting %1…</translation>
     </message>
 </context>
 <context>
@@ -95,6 +154,10 @@ Options:
 </context>
 <context>
     <name>tunelet::TfrmMain</name>
+    <message>
+        <source>見つけることが出来ませんでした</source>
+        <translation>No files were found</translation>
+    </message>
     <message>
         <source>再生が終わりました</source>
         <translation>Playback has ended</translation>
@@ -288,10 +351,6 @@ Options:
         <translation> files found.</translation>
     </message>
     <message>
-        <source>見つけることが出来ませんでした</source>
-        <translation>No files were found</translation>
-    </message>
-    <message>
         <source>C</source>
         <comment>status panel: continuous play</comment>
         <translation>C</translation>
@@ -308,12 +367,12 @@ Options:
     </message>
     <message>
         <source> %1 を再生中････</source>
-        <extracomment>%1 is the track's display name.</extracomment>
+        <extracomment>%1 is the track&apos;s display name.</extracomment>
         <translation> Playing %1…</translation>
     </message>
     <message>
         <source>MIDI ﾌｧｲﾙ (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV ﾌｧｲﾙ (*.wav)|*.wav</source>
-        <extracomment>Pairs of a name shown and its patterns (parted by ";"), all parted by "|".</extracomment>
+        <extracomment>Pairs of a name shown and its patterns (parted by &quot;;&quot;), all parted by &quot;|&quot;.</extracomment>
         <translation>MIDI files (*.mid)|*.mid;*.midi;*.kar;*.rmi|WAV files (*.wav)|*.wav</translation>
     </message>
     <message>
@@ -329,6 +388,25 @@ Songs play with it from the next one on.</translation>
         <translation>Change SoundFont</translation>
     </message>
     <message>
+        <source>ループ再生 (&amp;O)</source>
+        <translation>Play l&amp;oops</translation>
+    </message>
+    <message>
+        <source>この曲を書き出す (&amp;W)…</source>
+        <translation>&amp;Export this song…</translation>
+    </message>
+    <message>
+        <source>FLAC ﾌｧｲﾙ (*.flac)|*.flac|WAV ﾌｧｲﾙ (*.wav)|*.wav|Ogg Vorbis ﾌｧｲﾙ (*.ogg)|*.ogg</source>
+        <extracomment>Pairs of a name shown and its patterns (parted by &quot;;&quot;), all parted by &quot;|&quot;.</extracomment>
+        <translation>FLAC files (*.flac)|*.flac|WAV files (*.wav)|*.wav|Ogg Vorbis files (*.ogg)|*.ogg</translation>
+    </message>
+    <message>
+        <source> には書き出せません。名前の終わりを .flac、.wav、.ogg のどれかにしてください。</source>
+        <translation> cannot be written. End the name with .flac, .wav or .ogg.</translation>
+    </message>
+    <message>
+        <source> を書き出しました。</source>
+        <translation> has been written.</translation>
         <source>ほか %1 個のフォルダー</source>
         <translation>and %1 more folders</translation>
     </message>
@@ -520,6 +598,14 @@ Songs play with it from the next one on.</translation>
     <message>
         <source>ファイルが壊れているか、読み込めない形式です</source>
         <translation>The file is damaged or in a format that cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 はすでにあるため書き出しません</source>
+        <translation>Not exported: %1 is there already</translation>
+    </message>
+    <message>
+        <source>%1 に書き込めません: %2</source>
+        <translation>Cannot write %1: %2</translation>
     </message>
 </context>
 <context>

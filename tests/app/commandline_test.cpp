@@ -87,6 +87,22 @@ TEST(CommandLine, TheFirstHelpVersionOrErrorDecides) {
         {{"--soundfont="}, Action::Error, Error::MissingValue, "--soundfont="},
         {{"-platform"}, Action::Error, Error::MissingValue, "-platform"},
         {{"--", "a.mid", "--help"}, Action::Run, Error::None, {}},
+        // Export's options, each with its value; the files it needs.
+        {{"a.mid", "--export"}, Action::Error, Error::MissingValue, "--export"},
+        {{"--export", "out"}, Action::Error, Error::NoFiles, "--export"},
+        {{"--export=out", "--"}, Action::Error, Error::NoFiles, "--export=out"},
+        {{"--export", "o", "--format", "mp3", "a.mid"},
+         Action::Error,
+         Error::BadFormat,
+         "--format"},
+        {{"--export", "o", "--format=", "a.mid"}, Action::Error, Error::MissingValue, "--format="},
+        {{"--export", "o", "--jobs", "0", "a.mid"}, Action::Error, Error::BadJobs, "--jobs"},
+        {{"--export", "o", "--jobs=65", "a.mid"}, Action::Error, Error::BadJobs, "--jobs=65"},
+        {{"--export", "o", "--jobs", "4x", "a.mid"}, Action::Error, Error::BadJobs, "--jobs"},
+        {{"--export", "o", "--jobs", "+4", "a.mid"}, Action::Error, Error::BadJobs, "--jobs"},
+        {{"--jobs", "2", "a.mid"}, Action::Error, Error::NeedsExport, "--jobs"},
+        {{"--format=flac", "a.mid"}, Action::Error, Error::NeedsExport, "--format=flac"},
+        {{"--formats", "flac"}, Action::Error, Error::UnknownOption, "--formats"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QByteArrayList(c.arguments.begin(), c.arguments.end()).join(' ').constData());
@@ -96,13 +112,51 @@ TEST(CommandLine, TheFirstHelpVersionOrErrorDecides) {
         EXPECT_EQ(line.badArgument, c.badArgument);
         if (c.action == Action::Error) {
             EXPECT_TRUE(errorText(line).contains(QString::fromUtf8(c.badArgument)));
+            EXPECT_TRUE(errorText(line).contains(QString::fromUtf8(line.badValue)));
         }
+    }
+}
+
+TEST(CommandLine, ExportTakesAFolderAFormatAndHowManyAtOnce) {
+    struct Case {
+        std::vector<const char*> arguments;
+        QByteArray folder;
+        media::SoundFormat format;
+        int jobs;
+        QList<QByteArray> files;
+    };
+    const std::vector<Case> cases{
+        {{"--export", "out", "a.mid"},
+         "/home/u/music/out",
+         media::SoundFormat::Flac,
+         0,
+         {"/home/u/music/a.mid"}},
+        {{"a.mid", "--export=/tmp/o", "--format", "OGG", "--jobs", "4", "b.wav"},
+         "/tmp/o",
+         media::SoundFormat::Ogg,
+         4,
+         {"/home/u/music/a.mid", "/home/u/music/b.wav"}},
+        {{"--format=wav", "--jobs=64", "--export", "o", "--", "--x.mid"},
+         "/home/u/music/o",
+         media::SoundFormat::Wav,
+         64,
+         {"/home/u/music/--x.mid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArrayList(c.arguments.begin(), c.arguments.end()).join(' ').constData());
+        const CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, Action::Export);
+        EXPECT_EQ(line.exportDir, c.folder);
+        EXPECT_EQ(line.format, c.format);
+        EXPECT_EQ(line.jobs, c.jobs);
+        EXPECT_EQ(line.files, c.files);
     }
 }
 
 TEST(CommandLine, UsageNamesEveryOptionAndTheFiles) {
     const QString usage = usageText();
-    for (const char* option : {"--soundfont", "--help", "--version", "--", "[ファイル...]"}) {
+    for (const char* option : {"--soundfont", "--export", "--format", "--jobs", "--help",
+                               "--version", "--", "[ファイル...]"}) {
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
     }
     EXPECT_TRUE(usage.endsWith(QLatin1Char('\n')));

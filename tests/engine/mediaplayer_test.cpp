@@ -319,24 +319,6 @@ TEST_F(MediaPlayerTest, DestructionAnswersAPlayInProgress) {
     EXPECT_EQ(notices(), 1);
 }
 
-// How alike two stretches of sound are, from 0 to 1: the same waveform at the same level is 1.
-// (A seek's reset hands a note the voice another note used, and its first block of samples
-// starts a little differently; the rest is exact.)
-double likeness(const std::vector<float>& a, const std::vector<float>& b) {
-    double ab = 0;
-    double aa = 0;
-    double bb = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        ab += static_cast<double>(a[i]) * b[i];
-        aa += static_cast<double>(a[i]) * a[i];
-        bb += static_cast<double>(b[i]) * b[i];
-    }
-    if (aa == 0 || bb == 0) {
-        return 0;
-    }
-    return ab / std::sqrt(aa * bb) * std::min(aa, bb) / std::max(aa, bb);
-}
-
 std::vector<float> frames(const std::vector<float>& stereo, int fromMs, int toMs) {
     return {stereo.begin() + 2 * frameAt(fromMs), stereo.begin() + 2 * frameAt(toMs)};
 }
@@ -377,7 +359,7 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
     };
     const std::vector<float> early = probe(40, 33, 127);
     const std::vector<float> late = probe(10, 90, 40);
-    ASSERT_LT(likeness(early, late), 0.5) << "the probes tell the states apart";
+    ASSERT_LT(testing::likeness(early, late), 0.5) << "the probes tell the states apart";
 
     open(write(QStringLiteral("a.mid"), file));
     // Plays from ms for 1400 ms after a seek; what came out from the play on.
@@ -401,14 +383,14 @@ TEST_F(MediaPlayerTest, SeekChasesProgramsAndControllersAndSilencesNotes) {
     // state from 2000 on says.
     std::vector<float> out = playFrom(2500);
     EXPECT_LT(peak(out, 0, frameAt(400)), kAudible);
-    EXPECT_GT(likeness(frames(out, 1000, 1400), late), 0.95);
+    EXPECT_GT(testing::likeness(frames(out, 1000, 1400), late), 0.95);
     out = playFrom(500);
-    EXPECT_GT(likeness(frames(out, 1000, 1400), early), 0.95);
+    EXPECT_GT(testing::likeness(frames(out, 1000, 1400), early), 0.95);
     // Nothing is in force yet at 0: what the play from the start set, and the expression of
     // 2000 ms, are undone before the file's first events are played again.
     (void)playFrom(2500);
     out = playFrom(0);
-    EXPECT_GT(likeness(frames(out, 0, 900), frames(fromStart, 0, 900)), 0.95);
+    EXPECT_GT(testing::likeness(frames(out, 0, 900), frames(fromStart, 0, 900)), 0.95);
     player_->setPosition(0);
     clock_->advance(5);
     clock_->clearSamples();

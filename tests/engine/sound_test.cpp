@@ -3,6 +3,7 @@
 // untouched; every channel of a surround file heard; a track that sounds the same whatever
 // played before it.
 #include "engine/audiooutput.h"
+#include "engine/device.h"
 #include "engine/limiter.h"
 #include "engine/manualclockoutput.h"
 #include "engine/mediaplayer.h"
@@ -299,7 +300,7 @@ TEST_F(SoundTest, ATrackSoundsTheSameWhateverPlayedBeforeIt) {
                                  write(QStringLiteral("b.mid"), song(19, 72, 960))};
     std::vector<std::vector<float>> renders;
     for (const QByteArray& first : before) {
-        render(first, 3000);
+        render(first, kRingOutMs + 500);  // rung out
         renders.push_back(render(track, 1000));
     }
     ASSERT_EQ(renders[0].size(), renders[1].size());
@@ -341,8 +342,8 @@ TEST(QuietWhenStopped, NoThreadWakesOnceATrackHasEnded) {
                       std::vector<float>(2 * 13230, 0.2F));
     testing::writeBytes(dir.filePath(QStringLiteral("a.mid")),
                         midiFile(480, {MidiTrack().noteOn(0, 0, 60).noteOff(240, 0, 60).chunk()}));
-    // A MIDI file rings out for two seconds after its end.
-    for (const auto& [name, settleMs] : {std::pair("a.wav", 1000), std::pair("a.mid", 3000)}) {
+    // A MIDI file rings out for three seconds after its end.
+    for (const auto& [name, settleMs] : {std::pair("a.wav", 1000), std::pair("a.mid", 4000)}) {
         MediaPlayer player(makeSystemAudioOutput());
         int notices = 0;
         QObject::connect(&player, &MediaPlayer::notify, [&notices] { ++notices; });

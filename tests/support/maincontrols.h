@@ -60,9 +60,11 @@ struct MainControls {
     QAction* cmdContinue;
     QAction* cmdAllRepeat;
     QAction* cmdRepeat;
+    QAction* cmdLoops;
     QAction* N3;
     QAction* cmdChangeName;
     QAction* cmdDelete;
+    QAction* cmdExport;
     QAction* N1;
     QAction* cmdLyrics;
     QAction* N4;

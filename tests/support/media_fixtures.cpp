@@ -278,6 +278,21 @@ std::vector<float> lagged(const std::vector<float>& before, const std::vector<fl
     return out;
 }
 
+double likeness(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0;
+    double aa = 0;
+    double bb = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ab += static_cast<double>(a[i]) * b[i];
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += static_cast<double>(b[i]) * b[i];
+    }
+    if (aa == 0 || bb == 0) {
+        return 0;
+    }
+    return ab / std::sqrt(aa * bb) * std::min(aa, bb) / std::max(aa, bb);
+}
+
 float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame) {
     float result = 0.0F;
     const auto end = std::min<std::int64_t>(toFrame * 2, static_cast<std::int64_t>(stereo.size()));

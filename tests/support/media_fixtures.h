@@ -62,6 +62,11 @@ inline std::int64_t frameAt(int ms, int rateHz = 44100) {
 // limiter's look-ahead delays everything by a few frames, so the last of `before` come first.
 std::vector<float> lagged(const std::vector<float>& before, const std::vector<float>& now);
 
+// How alike two stretches of sound are, from 0 to 1: the same waveform at the same level is 1.
+// (A seek's reset hands a note the voice another note used, and its first block of samples
+// starts a little differently; the rest is exact.)
+double likeness(const std::vector<float>& a, const std::vector<float>& b);
+
 // Peak absolute sample value of interleaved stereo frames [fromFrame, toFrame).
 float peak(const std::vector<float>& stereo, std::int64_t fromFrame, std::int64_t toFrame);
 

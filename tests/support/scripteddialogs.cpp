@@ -42,6 +42,18 @@ std::optional<QByteArray> ScriptedDialogs::openFile(const QByteArray& initialDir
     return ok ? std::optional<QByteArray>(path) : std::nullopt;
 }
 
+std::optional<QByteArray> ScriptedDialogs::saveFile(const QByteArray& suggested,
+                                                    const QString& filter) {
+    shown.append({Kind::SaveFile, QString::fromUtf8(suggested), {}});
+    lastFilter = filter;
+    if (saveAnswers.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
 void ScriptedDialogs::beep() {
     shown.append({Kind::Beep, {}, {}});
 }

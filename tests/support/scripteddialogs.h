@@ -14,7 +14,7 @@ namespace tunelet::testing {
 // Answers every box as the test told it to and records what was shown, in order.
 class ScriptedDialogs : public platform::Dialogs {
   public:
-    enum class Kind { Message, YesNo, Input, OpenFile, Beep, Error };
+    enum class Kind { Message, YesNo, Input, OpenFile, SaveFile, Beep, Error };
     struct Shown {
         Kind kind;
         QString text;
@@ -27,6 +27,8 @@ class ScriptedDialogs : public platform::Dialogs {
                                       const QString& initial) override;
     std::optional<QByteArray> openFile(const QByteArray& initialDir,
                                        const QString& filter) override;
+    // Shown with the suggested name as its text.
+    std::optional<QByteArray> saveFile(const QByteArray& suggested, const QString& filter) override;
     void beep() override;
     void showError(const QString& text) override;
 
@@ -34,6 +36,7 @@ class ScriptedDialogs : public platform::Dialogs {
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<std::optional<QByteArray>> openAnswers;
+    std::deque<std::optional<QByteArray>> saveAnswers;
 
     QList<Shown> shown;
     QByteArray lastOpenDir;

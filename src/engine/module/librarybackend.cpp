@@ -1,6 +1,8 @@
 #include "engine/module/librarybackend.h"
 
+#include "engine/module/libraryofflinedevices.h"
 #include "engine/module/sdlaudiooutput.h"
+#include "engine/module/soundfilewriter.h"
 #include "engine/module/soundfontcache.h"
 #include "engine/module/synthservice.h"
 #include "engine/module/wavedevice.h"
@@ -9,8 +11,8 @@
 
 namespace tunelet::media {
 
-std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz) {
-    return SoundFontCache::instance().service(rateHz)->open(file);
+std::unique_ptr<Device> LibraryBackend::openMidi(MediaFile& file, int rateHz, int loops) {
+    return SoundFontCache::instance().service(rateHz)->open(file, loops);
 }
 
 std::unique_ptr<Device> LibraryBackend::openWave(platform::FileDescriptor file, int rateHz) {
@@ -35,6 +37,16 @@ void LibraryBackend::changeSoundFont(const QByteArray& path, int rateHz, SoundFo
 
 void LibraryBackend::prepareMidi(const QByteArray& path, int rateHz) {
     SoundFontCache::instance().service(rateHz)->prepare(path);
+}
+
+std::unique_ptr<OfflineDevices> LibraryBackend::makeOfflineDevices(const QByteArray& soundFontPath,
+                                                                   int rateHz) {
+    return std::make_unique<LibraryOfflineDevices>(soundFontPath, rateHz);
+}
+
+std::unique_ptr<SoundWriter> LibraryBackend::makeSoundWriter(int fd, SoundFormat format, int rateHz,
+                                                             const FileTexts& texts) {
+    return std::make_unique<SoundFileWriter>(fd, format, rateHz, texts);
 }
 
 }  // namespace tunelet::media

@@ -10,13 +10,17 @@ class LibraryBackend final : public AudioBackend {
   public:
     LibraryBackend() = default;
 
-    std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz) override;
+    std::unique_ptr<Device> openMidi(MediaFile& file, int rateHz, int loops) override;
     std::unique_ptr<Device> openWave(platform::FileDescriptor file, int rateHz) override;
     std::unique_ptr<AudioOutput> makeSystemOutput() override;
     void preloadSoundFont(int rateHz) override;
     void chooseSoundFont(const QByteArray& path) override;
     void changeSoundFont(const QByteArray& path, int rateHz, SoundFontDone done) override;
     void prepareMidi(const QByteArray& path, int rateHz) override;
+    std::unique_ptr<OfflineDevices> makeOfflineDevices(const QByteArray& soundFontPath,
+                                                       int rateHz) override;
+    std::unique_ptr<SoundWriter> makeSoundWriter(int fd, SoundFormat format, int rateHz,
+                                                 const FileTexts& texts) override;
 };
 
 }  // namespace tunelet::media

@@ -11,8 +11,8 @@ namespace tunelet::media {
 
 namespace {
 constexpr double kMsPerSecond = 1000.0;
-// Long enough for a release and most of the reverb tail, short enough to idle cheaply after.
-constexpr int kRingOutMs = 2000;
+// The last of a ring-out is faded out, so that what still sounds then ends without a click.
+constexpr int kRingCloseMs = 250;
 constexpr int kSustain = 64;
 constexpr int kSostenuto = 66;
 constexpr int kMaxVolume = 16383;
@@ -34,8 +34,14 @@ bool isNoteOn(std::uint8_t status, std::uint8_t velocity) {
 }
 }  // namespace
 
-MidiDevice::MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link)
-    : service_(std::move(service)), link_(std::move(link)), score_(*link_->score) {}
+MidiDevice::MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link,
+                       int loops)
+    : service_(std::move(service)),
+      link_(std::move(link)),
+      score_(*link_->score),
+      plan_(score_.fileLengthMs(), score_.loop(), loops, score_.sampleRateHz()),
+      eventsEnd_(plan_.loops() ? firstAtOrAfter(plan_.loopEndFrame()) : score_.events().size()),
+      passEnd_(plan_.place(0).passEnd) {}
 
 MidiDevice::~MidiDevice() {
     // Destroyed only once the audio thread is done with it: it left, or the output is gone
@@ -46,11 +52,11 @@ MidiDevice::~MidiDevice() {
 }
 
 int MidiDevice::lengthMs() const {
-    return score_.lengthMs();
+    return plan_.lengthMs();
 }
 
 std::int64_t MidiDevice::endFrame() const {
-    return score_.endFrame();
+    return plan_.endFrame();
 }
 
 std::shared_ptr<const FileTexts> MidiDevice::texts() const {
@@ -95,12 +101,15 @@ std::size_t MidiDevice::firstAtOrAfter(std::int64_t frame) const {
 }
 
 void MidiDevice::seek(std::int64_t frame) {
-    cursor_ = std::clamp<std::int64_t>(frame, 0, score_.endFrame());
+    cursor_ = std::clamp<std::int64_t>(frame, 0, plan_.endFrame());
+    const LoopPlan::Place place = plan_.place(cursor_);
+    fileCursor_ = place.fileFrame;
+    passEnd_ = place.passEnd;
     // Replaying everything but notes, in order, from a reset restores programs, controllers,
     // RPNs and bends exactly as the file left them.
     needsReset_ = true;
     next_ = 0;
-    chaseEnd_ = firstAtOrAfter(cursor_);
+    chaseEnd_ = firstAtOrAfter(fileCursor_);
     skipNotesBefore_ = chaseEnd_;
     ringFramesLeft_ = 0;
     draining_ = false;
@@ -192,7 +201,7 @@ void MidiDevice::send(const ScoreEvent& e) {
 bool MidiDevice::pump(std::int64_t dueFrame) {
     const auto& events = score_.events();
     int skipped = 0;
-    while (next_ < events.size() && events[next_].frame <= dueFrame) {
+    while (next_ < eventsEnd_ && events[next_].frame <= dueFrame) {
         const ScoreEvent& e = events[next_];
         if (next_ < skipNotesBefore_ && MidiScore::isNote(e.status)) {
             ++next_;
@@ -214,6 +223,42 @@ void MidiDevice::write(float* out, int frameCount) {
     synth_->write(out, frameCount);
 }
 
+void MidiDevice::wrap() {
+    // What a burst still held back at the end of the loop goes with its pass.
+    for (int channel = 0; channel < SoundFontSynth::kPlayChannels; ++channel) {
+        fluid_synth_all_notes_off(synth_->synth(), channel);  // a note-off past the end never comes
+    }
+    fileCursor_ = plan_.loopStartFrame();
+    next_ = firstAtOrAfter(fileCursor_);
+    chaseEnd_ = next_;
+    skipNotesBefore_ = next_;
+    passEnd_ = plan_.place(cursor_).passEnd;
+}
+
+void MidiDevice::closeRing(float* out, int frameCount) const {
+    const std::int64_t closing = std::llround(kRingCloseMs * score_.sampleRateHz() / kMsPerSecond);
+    for (int i = 0; i < frameCount; ++i) {
+        const std::int64_t left = ringFramesLeft_ - i;
+        if (left < closing) {
+            const auto gain =
+                static_cast<float>(static_cast<double>(left) / static_cast<double>(closing));
+            out[2 * i] *= gain;
+            out[2 * i + 1] *= gain;
+        }
+    }
+}
+
+void MidiDevice::fade(float* out, int frameCount, bool moving) const {
+    if (!plan_.loops() || cursor_ + (moving ? frameCount : 0) <= plan_.fadeStartFrame()) {
+        return;
+    }
+    for (int i = 0; i < frameCount; ++i) {
+        const float gain = plan_.gainAt(cursor_ + (moving ? i : 0));
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
+}
+
 int MidiDevice::render(float* out, int frameCount) {
     if (!engage()) {
         std::fill(out, out + 2 * frameCount, 0.0F);
@@ -227,29 +272,42 @@ int MidiDevice::render(float* out, int frameCount) {
         const int remaining = frameCount - written;
         if (chasing()) {
             // The chase comes first: the file does not move until it is through.
-            pump(cursor_ - 1);
+            pump(fileCursor_ - 1);
             if (chasing()) {
                 const int frames = std::min(remaining, synth_->framesToNextBlock());
                 write(out + 2 * written, frames);
+                fade(out + 2 * written, frames, false);
                 written += frames;
                 continue;
             }
         }
-        int frames = remaining;
-        if (!pump(cursor_)) {
-            frames = std::min(remaining, synth_->framesToNextBlock());  // the rest next block
-        } else if (next_ < events.size()) {
-            frames =
-                static_cast<int>(std::min<std::int64_t>(remaining, events[next_].frame - cursor_));
+        if (cursor_ == passEnd_) {
+            wrap();
         }
+        int frames = remaining;
+        if (!pump(fileCursor_)) {
+            frames = std::min(remaining, synth_->framesToNextBlock());  // the rest next block
+        } else if (next_ < eventsEnd_) {
+            frames = static_cast<int>(
+                std::min<std::int64_t>(remaining, events[next_].frame - fileCursor_));
+        }
+        frames = static_cast<int>(std::min<std::int64_t>(frames, passEnd_ - cursor_));
         write(out + 2 * written, frames);
+        fade(out + 2 * written, frames, true);
         written += frames;
         played += frames;
         cursor_ += frames;
+        fileCursor_ += frames;
     }
-    if (cursor_ >= score_.endFrame()) {
-        draining_ = true;
-        ringFramesLeft_ = std::llround(kRingOutMs * score_.sampleRateHz() / kMsPerSecond);
+    if (cursor_ >= plan_.endFrame()) {
+        if (plan_.loops()) {
+            // Faded out: nothing is left to ring.
+            fluid_synth_all_sounds_off(synth_->synth(), -1);
+            ringFramesLeft_ = 0;
+        } else {
+            draining_ = true;
+            ringFramesLeft_ = std::llround(kRingOutMs * score_.sampleRateHz() / kMsPerSecond);
+        }
     }
     return played;
 }
@@ -268,14 +326,17 @@ void MidiDevice::renderIdle(float* out, int frameCount) {
         // A chase goes on while stopped, and so does what a burst left for after the end; notes
         // due while stopped otherwise wait for the play.
         const bool due = chasing() || draining_;
-        if (due && !pump(chasing() ? cursor_ - 1 : cursor_)) {
+        if (due && !pump(chasing() ? fileCursor_ - 1 : fileCursor_)) {
             const int frames = std::min(remaining, synth_->framesToNextBlock());
             write(out + 2 * written, frames);
+            fade(out + 2 * written, frames, false);
             written += frames;
             continue;
         }
         const int ring = static_cast<int>(std::min<std::int64_t>(remaining, ringFramesLeft_));
         write(out + 2 * written, ring);
+        fade(out + 2 * written, ring, false);
+        closeRing(out + 2 * written, ring);
         written += ring;
         ringFramesLeft_ -= ring;
         if (ring > 0 && ringFramesLeft_ == 0) {
@@ -289,7 +350,7 @@ void MidiDevice::renderIdle(float* out, int frameCount) {
 
 void MidiDevice::release() {
     // What was due but held back by a burst stays unsent, but for the programs and controllers.
-    skipNotesBefore_ = std::max(skipNotesBefore_, firstAtOrAfter(cursor_ + 1));
+    skipNotesBefore_ = std::max(skipNotesBefore_, firstAtOrAfter(fileCursor_ + 1));
     ringFramesLeft_ = std::llround(kRingOutMs * score_.sampleRateHz() / kMsPerSecond);
     if (synth_ == nullptr || needsReset_) {
         return;  // nothing sounds

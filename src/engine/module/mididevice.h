@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/device.h"
+#include "engine/module/loopplan.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,9 +41,17 @@ struct MidiLink {
 // events is spread over as many of FluidSynth's blocks as its voice event queue needs (it drops
 // what overflows it), in order: the burst sounds late, nothing is lost, and no block's work is
 // unbounded.
+//
+// A file that marks a loop plays it the number of times asked for, then fades out (LoopPlan):
+// at each end of the loop what still sounds is released and the file goes back to the loop's
+// start, with the controllers as they are, as a game's own player does. A seek chases the file
+// from its start to where the play is in it, so a seek into a later pass sounds as the first
+// pass does there.
 class MidiDevice final : public Device {
   public:
-    MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link);
+    // loops: how many times a marked loop plays before the pass that fades out; 0 plays the file
+    // straight through.
+    MidiDevice(std::shared_ptr<SynthService> service, std::shared_ptr<MidiLink> link, int loops);
     ~MidiDevice() override;
 
     [[nodiscard]] int lengthMs() const override;
@@ -65,6 +74,12 @@ class MidiDevice final : public Device {
     void send(const ScoreEvent& event);
     // Writes frames of synth output; never past the end of FluidSynth's block when waiting.
     void write(float* out, int frameCount);
+    // The end of the loop: back to its start.
+    void wrap();
+    // The fade at the play frames from cursor_ on (moving) or held where the play is.
+    void fade(float* out, int frameCount, bool moving) const;
+    // The end of a ring-out, of which ringFramesLeft_ are left, faded to silence.
+    void closeRing(float* out, int frameCount) const;
     [[nodiscard]] std::size_t firstAtOrAfter(std::int64_t frame) const;
     [[nodiscard]] bool chasing() const { return next_ < chaseEnd_; }
 
@@ -72,12 +87,17 @@ class MidiDevice final : public Device {
     std::shared_ptr<MidiLink> link_;
     const MidiScore& score_;
     SoundFontSynth* synth_ = nullptr;  // the audio thread's, from the first engage()
+    const LoopPlan plan_;
+    // Events at or after it are never sent: past the end of the loop.
+    const std::size_t eventsEnd_ = 0;
 
     // The audio thread's.
     std::size_t next_ = 0;
     std::size_t chaseEnd_ = 0;         // events before it are chased: notes skipped
     std::size_t skipNotesBefore_ = 0;  // notes before it are never sent (stopped, or chased)
-    std::int64_t cursor_ = 0;
+    std::int64_t cursor_ = 0;          // the play's frame
+    std::int64_t fileCursor_ = 0;      // where that is in the file
+    std::int64_t passEnd_ = 0;         // the play's frame at which the loop goes back
     std::int64_t ringFramesLeft_ = 0;
     bool needsReset_ = false;  // a fresh synth is in its power-on state
     bool draining_ = false;    // the play reached the end: what is still due is sent as it rings

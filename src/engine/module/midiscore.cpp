@@ -1,23 +1,25 @@
 #include "engine/module/midiscore.h"
 
 #include "engine/midifile.h"
+#include "engine/module/loopplan.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tunelet::media {
 
 namespace {
-constexpr double kMsPerSecond = 1000.0;
 constexpr int kBankSelectMsb = 0;
 constexpr int kBankSelectLsb = 32;
 constexpr std::uint16_t kAllChannels = 0xFFFF;
 }  // namespace
 
 MidiScore::MidiScore(const MidiFile& file, const LoadedSoundFont& font)
-    : sysex_(file.sysexMessages()), sampleRateHz_(font.sampleRateHz()), texts_(file.texts()) {
-    const double rate = sampleRateHz_;
-    const auto toFrame = [rate](double ms) { return std::llround(ms * rate / kMsPerSecond); };
+    : sysex_(file.sysexMessages()),
+      fileLengthMs_(file.lengthMs()),
+      loop_(file.loop()),
+      sampleRateHz_(font.sampleRateHz()),
+      texts_(file.texts()) {
+    const auto toFrame = [this](double ms) { return frameAtMs(ms, sampleRateHz_); };
     events_.reserve(file.events().size() + MidiParts::kChannels);
     MidiParts parts;
     // Every channel is told its preset first: FluidSynth's own power-on choice need not be the
@@ -56,8 +58,6 @@ MidiScore::MidiScore(const MidiFile& file, const LoadedSoundFont& font)
         }
         events_.push_back({frame, e.status, e.data1, e.data2, 0});
     }
-    lengthMs_ = static_cast<int>(std::llround(file.lengthMs()));
-    endFrame_ = toFrame(file.lengthMs());
 }
 
 void MidiScore::selectAll(std::int64_t frame, const MidiParts& parts, std::uint16_t channels,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/loopmarks.h"
 #include "engine/module/loadedsoundfont.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tunelet::media {
@@ -39,8 +41,9 @@ class MidiScore {
     // Every preset the file selects, the power-on ones included.
     [[nodiscard]] const std::vector<LoadedSoundFont::Preset>& presets() const { return presets_; }
     [[nodiscard]] const std::vector<QByteArray>& sysex() const { return sysex_; }
-    [[nodiscard]] int lengthMs() const { return lengthMs_; }
-    [[nodiscard]] std::int64_t endFrame() const { return endFrame_; }
+    // The file's own length and loop, which a LoopPlan plays out.
+    [[nodiscard]] double fileLengthMs() const { return fileLengthMs_; }
+    [[nodiscard]] const std::optional<LoopSpan>& loop() const { return loop_; }
     [[nodiscard]] int sampleRateHz() const { return sampleRateHz_; }
     [[nodiscard]] const std::shared_ptr<const FileTexts>& texts() const { return texts_; }
 
@@ -56,8 +59,8 @@ class MidiScore {
     std::vector<ScoreEvent> events_;
     std::vector<LoadedSoundFont::Preset> presets_;
     std::vector<QByteArray> sysex_;
-    int lengthMs_ = 0;
-    std::int64_t endFrame_ = 0;
+    double fileLengthMs_ = 0.0;
+    std::optional<LoopSpan> loop_;
     int sampleRateHz_ = 0;
     std::shared_ptr<const FileTexts> texts_;
 };

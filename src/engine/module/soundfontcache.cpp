@@ -53,8 +53,12 @@ std::shared_ptr<SynthService> SoundFontCache::service(int sampleRateHz) {
     return service;
 }
 
+SoundFontCache::SoundFont SoundFontCache::resolve(const QByteArray& path) {
+    return path.isEmpty() ? defaultSoundFont() : SoundFont{path, true};
+}
+
 void SoundFontCache::choose(const QByteArray& path) {
-    const SoundFont font = path.isEmpty() ? defaultSoundFont() : SoundFont{path, true};
+    const SoundFont font = resolve(path);
     std::map<int, std::shared_ptr<SynthService>> dropped;
     const std::lock_guard lock(mutex_);
     if (chosen_ && chosen_->path == font.path && chosen_->fromUser == font.fromUser) {

@@ -43,13 +43,16 @@ class SoundFontCache {
     // then and this one loaded.
     void change(const QByteArray& path, int sampleRateHz, Done done);
 
+    struct SoundFont {
+        QByteArray path;
+        bool fromUser = false;  // named by the user, not found by FluidSynth
+    };
+    // The SoundFont a choice of path stands for: the path, or for an empty one the default.
+    static SoundFont resolve(const QByteArray& path);
+
   private:
     SoundFontCache() = default;
 
-    struct SoundFont {
-        QByteArray path;
-        bool fromUser = false;
-    };
     static SoundFont defaultSoundFont();
     // On the loading service's thread, once its SoundFont has loaded or failed.
     void settle(std::uint64_t change, const QByteArray& path, int sampleRateHz,

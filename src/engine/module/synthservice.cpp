@@ -91,13 +91,13 @@ void SynthService::preload() {
     shared_->wake.notify_all();
 }
 
-const LoadedSoundFont& SynthService::loadedFont() {
+const LoadedSoundFont& SynthService::loadedFont(std::chrono::milliseconds patience) {
     preload();
     std::unique_lock lock(shared_->mutex);
     const auto settled = [this] {
         return shared_->state == Shared::Load::Done || shared_->state == Shared::Load::Failed;
     };
-    if (!shared_->loaded.wait_for(lock, kAnswerPatience, settled)) {
+    if (!shared_->loaded.wait_for(lock, patience, settled)) {
         failSoundFont(shared_->path, messages::kNoAnswer);
     }
     if (shared_->state == Shared::Load::Failed) {
@@ -116,11 +116,12 @@ std::shared_ptr<const MidiScore> SynthService::Shared::scoreOf(const MediaFile& 
     return std::make_shared<const MidiScore>(MidiFile::parse(file.readAll()), *font);
 }
 
-std::unique_ptr<Device> SynthService::open(MediaFile& file) {
-    (void)loadedFont();
+std::unique_ptr<Device> SynthService::open(MediaFile& file, int loops,
+                                           std::chrono::milliseconds patience) {
+    (void)loadedFont(patience);
     const std::shared_ptr<const MidiScore> score = shared_->scoreOf(file);
     auto link = std::make_shared<MidiLink>(score);
-    auto device = std::make_unique<MidiDevice>(shared_from_this(), link);
+    auto device = std::make_unique<MidiDevice>(shared_from_this(), link, loops);
     {
         const std::lock_guard lock(shared_->mutex);
         if (shared_->deviceJob) {

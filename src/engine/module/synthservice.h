@@ -44,12 +44,15 @@ class SynthService : public std::enable_shared_from_this<SynthService> {
 
     // Loads the SoundFont again if an earlier load failed.
     void preload();
-    // Waits for the SoundFont for as long as a file's first reads may take; throws
-    // tunelet::Error when it cannot be used or has not answered by then (a later call waits
-    // again, or tries again after a failure).
-    const LoadedSoundFont& loadedFont();
-    // The device for an open MIDI file; throws tunelet::Error (no SoundFont, not playable).
-    std::unique_ptr<Device> open(MediaFile& file);
+    // Waits for the SoundFont for at most patience, by default as long as a file's first reads
+    // may take; throws tunelet::Error when it cannot be used or has not answered by then (a later
+    // call waits again, or tries again after a failure).
+    const LoadedSoundFont& loadedFont(std::chrono::milliseconds patience = kAnswerPatience);
+    // The device for an open MIDI file, playing a loop it marks `loops` times (see MidiDevice),
+    // the SoundFont waited for as loadedFont() does; throws tunelet::Error (no SoundFont, not
+    // playable).
+    std::unique_ptr<Device> open(MediaFile& file, int loops,
+                                 std::chrono::milliseconds patience = kAnswerPatience);
     // Reads, parses and, while no MIDI file holds the SoundFont, pins the file at path. Never
     // throws.
     void prepare(const QByteArray& path);

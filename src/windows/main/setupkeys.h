@@ -17,6 +17,7 @@ inline constexpr auto kAutoPlay = "PAUTO";
 inline constexpr auto kFront = "FRONT";  // stay on top
 inline constexpr auto kSoundFont = "SOUNDFONT";
 inline constexpr auto kVolume = "VOLUME";  // percent of full, linear
+inline constexpr auto kLoops = "LOOPS";    // how many times a MIDI file's loop plays
 // The lyrics window's place: its frame's corner and the size within the frame.
 inline constexpr auto kLyricsLeft = "LYRICSLEFT";
 inline constexpr auto kLyricsTop = "LYRICSTOP";

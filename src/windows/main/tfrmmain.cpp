@@ -295,9 +295,11 @@ void TfrmMain::buildPopupMenu() {
     cmdContinue = item(tr("連続再生 (&N)"), true);
     cmdAllRepeat = item(tr("全曲ﾘﾋﾟｰﾄ再生 (&A)"), true);
     cmdRepeat = item(tr("一曲ﾘﾋﾟｰﾄ再生 (&R)"), true);
+    cmdLoops = item(tr("ループ再生 (&O)"), true);
     N3 = PopupMenu1->addSeparator();
     cmdChangeName = item(tr("この曲の名を変更 (&F)"), false);
     cmdDelete = item(tr("この曲を削除する (&D)"), false);
+    cmdExport = item(tr("この曲を書き出す (&W)…"), false);
     N1 = PopupMenu1->addSeparator();
     cmdLyrics = item(tr("歌詞 (&L)"), false);
     N4 = PopupMenu1->addSeparator();
@@ -307,6 +309,7 @@ void TfrmMain::buildPopupMenu() {
     cmdExit2 = item(tr("終了 (&E)"), false);
     cmdChangeName->setEnabled(false);
     cmdDelete->setEnabled(false);
+    cmdExport->setEnabled(false);
 }
 
 void TfrmMain::nameControls() {
@@ -333,9 +336,11 @@ void TfrmMain::nameControls() {
         {cmdContinue, "cmdContinue"},
         {cmdAllRepeat, "cmdAllRepeat"},
         {cmdRepeat, "cmdRepeat"},
+        {cmdLoops, "cmdLoops"},
         {N3, "N3"},
         {cmdChangeName, "cmdChangeName"},
         {cmdDelete, "cmdDelete"},
+        {cmdExport, "cmdExport"},
         {N1, "N1"},
         {cmdLyrics, "cmdLyrics"},
         {N4, "N4"},
@@ -394,6 +399,8 @@ void TfrmMain::connectHandlers() {
     onTrigger(cmdChangeName, &TfrmMain::cmdChangeNameClick);
     onTrigger(cmdDelete, &TfrmMain::cmdDeleteClick);
     onTrigger(cmdLyrics, &TfrmMain::cmdLyricsClick);
+    onTrigger(cmdLoops, &TfrmMain::cmdLoopsClick);
+    onTrigger(cmdExport, &TfrmMain::cmdExportClick);
     onTrigger(cmdSetup2, &TfrmMain::cmdSetupClick);
     onTrigger(cmdVolume, &TfrmMain::cmdVolumeClick);
     onTrigger(cmdExit2, &TfrmMain::cmdExitClick);

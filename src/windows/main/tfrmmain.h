@@ -189,6 +189,9 @@ class TfrmMain : public QWidget {
     // the end of the track's play do what they do, and end the pause.
     void pauseTrack(QObject* Sender);
     void resumeTrack(QObject* Sender);
+    // Ours: a MIDI file's loop played twice, or not at all; the selected track exported.
+    void cmdLoopsClick(QObject* Sender);
+    void cmdExportClick(QObject* Sender);
 
     // The first showing runs FormShow before the native window exists, so that the stored place
     // is taken as the frame's: the window manager's frame is not known until then.
@@ -293,9 +296,11 @@ class TfrmMain : public QWidget {
     QAction* cmdContinue = nullptr;
     QAction* cmdAllRepeat = nullptr;
     QAction* cmdRepeat = nullptr;
+    QAction* cmdLoops = nullptr;
     QAction* N3 = nullptr;
     QAction* cmdChangeName = nullptr;
     QAction* cmdDelete = nullptr;
+    QAction* cmdExport = nullptr;
     QAction* N1 = nullptr;
     QAction* cmdLyrics = nullptr;  // ours, as N4 is
     QAction* N4 = nullptr;
@@ -325,6 +330,7 @@ class TfrmMain : public QWidget {
     QByteArray soundFont_;
     int volumePercent_ = kFullVolume;
     bool paused_ = false;  // the track that plays is held; the play state stays 1
+    int loops_ = 0;        // LOOPS: how many times a MIDI file's loop plays; 0 or less, not at all
 
     // Program state: numbers start at 0, texts empty.
     QByteArray strNowName;

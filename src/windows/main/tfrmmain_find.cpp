@@ -125,6 +125,7 @@ void TfrmMain::cmdFindClick(QObject* /*Sender*/) {
         }
         cmdDelete->setEnabled(true);
         cmdChangeName->setEnabled(true);
+        cmdExport->setEnabled(true);
         cboFileName->setToolTip(cboFileName->itemText(0));
         if (shown == 0) {
             services_.dialogs->showMessage(nothingFoundText());

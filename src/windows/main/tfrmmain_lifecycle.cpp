@@ -2,6 +2,7 @@
 #include "windows/main/tfrmmain.h"
 
 #include "engine/mediaplayer.h"
+#include "engine/soundfontfile.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/strtoint.h"
@@ -86,14 +87,9 @@ void TfrmMain::readSettings() {
     if (lyricsWindow_ != nullptr) {
         lyricsWindow_->setStoredPlace(storedLyricsPlace(ini));
     }
-    // Apart from the keys above, whose fallback it does not share.
-    for (const QByteArray& given :
-         {services_.soundFontOption, services_.soundFontVariable, read(key::kSoundFont)}) {
-        if (!given.isEmpty()) {
-            soundFont_ = given;
-            break;
-        }
-    }
+    // Apart from the keys above, whose fallback they do not share.
+    soundFont_ = media::soundFontInForce(services_.soundFontOption, services_.soundFontVariable,
+                                         read(key::kSoundFont));
     mpPlayer->setSoundFont(soundFont_);
     // Apart from them too: full where the file has no number, the nearest end where it has one
     // outside.
@@ -103,6 +99,9 @@ void TfrmMain::readSettings() {
     } catch (const Error&) {
     }
     hearVolume(volume);
+    loops_ = platform::StrToIntDef(read(key::kLoops), 0);
+    cmdLoops->setChecked(loops_ > 0);
+    mpPlayer->setLoops(loops_);
 }
 
 void TfrmMain::applyStayOnTop() {

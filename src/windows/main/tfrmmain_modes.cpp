@@ -93,6 +93,17 @@ void TfrmMain::cmdAllRepeatClick(QObject* /*Sender*/) {
     writeSetting(setupkeys::kAllRepeat, intAllRepeat);
 }
 
+// Twice, the loop its makers meant; any number stored by hand plays as many times, and the item
+// then turns the loop off.
+void TfrmMain::cmdLoopsClick(QObject* /*Sender*/) {
+    constexpr int kTwice = 2;
+    loops_ = loops_ > 0 ? 0 : kTwice;
+    cmdLoops->setChecked(loops_ > 0);
+    // From the next track on: the one playing keeps its length.
+    mpPlayer->setLoops(loops_);
+    writeSetting(setupkeys::kLoops, loops_);
+}
+
 void TfrmMain::setLoop(Loop wanted) {
     if ((blnRepeat != 0) != (wanted == Loop::Track)) {
         cmdRepeatClick(nullptr);

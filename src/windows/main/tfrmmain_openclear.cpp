@@ -56,7 +56,7 @@ void TfrmMain::appendOpened(const QByteArray& path) {
     trackList_.Append(
         {platform::displayName(fileName), fileName, directory, platform::IdentityOf(path)});
     cboFileName->setToolTip(cboFileName->itemText(0));
-    for (QAction* item : {cmdDelete, cmdChangeName}) {
+    for (QAction* item : {cmdDelete, cmdChangeName, cmdExport}) {
         item->setEnabled(true);
     }
     for (QPushButton* button : {cmdPlay, cmdStop, cmdClear}) {
@@ -89,6 +89,7 @@ void TfrmMain::cmdClearClick(QObject* /*Sender*/) {
     }
     cmdDelete->setEnabled(false);
     cmdChangeName->setEnabled(false);
+    cmdExport->setEnabled(false);
 }
 
 }  // namespace tunelet
