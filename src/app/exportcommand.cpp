@@ -61,6 +61,7 @@ std::vector<std::size_t> longestFirst(const QList<QByteArray>& files) {
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::size_t> order;
+    order.reserve(keyed.size());
     for (const auto& entry : keyed) {
         order.push_back(entry.second);
     }

@@ -20,7 +20,7 @@ bool isName(const QByteArray& name) {
 }
 }  // namespace
 
-NewFile::NewFile(QByteArray path) {
+NewFile::NewFile(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     name_ = path.mid(slash + 1);
     QByteArray folder = slash < 0 ? QByteArray(".") : path.left(slash);

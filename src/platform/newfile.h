@@ -20,7 +20,7 @@ class NewFile {
 
     // Opens the file for writing. Check valid(): it fails with EEXIST when path names anything
     // already (a dangling link too).
-    explicit NewFile(QByteArray path);
+    explicit NewFile(const QByteArray& path);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;

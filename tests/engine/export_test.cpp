@@ -61,8 +61,9 @@ QByteArray loopedSong() {
 std::vector<float> tone(int rateHz, int frames) {
     std::vector<float> stereo(2 * static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < stereo.size(); ++i) {
+        const std::size_t frame = i / 2;  // both channels of a frame alike
         stereo[i] = 0.4F * static_cast<float>(std::sin(2 * std::numbers::pi * 330 *
-                                                       static_cast<double>(i / 2) / rateHz));
+                                                       static_cast<double>(frame) / rateHz));
     }
     return stereo;
 }

@@ -205,7 +205,7 @@ TEST_F(LoopTest, LoopsStayWithinADayAndNothingStalls) {
     for (int i = 0; i < 5000; ++i) {
         manyMarks.controller(i == 0 ? kSecond : 1, 0, 111, 0).event(1, marker("]"));
     }
-    const auto marks = [](std::function<void(MidiTrack&)> f) { return song(f); };
+    const auto marks = [](const std::function<void(MidiTrack&)>& f) { return song(f); };
     const std::vector<BoundCase> cases{
         // Ignored, the end: the loop runs from its start to the end of the song.
         {"an end before the start", marks([](MidiTrack& t) {

@@ -49,7 +49,7 @@ std::optional<QByteArray> ScriptedDialogs::saveFile(const QByteArray& suggested,
     if (saveAnswers.empty()) {
         return std::nullopt;
     }
-    const std::optional<QByteArray> answer = saveAnswers.front();
+    std::optional<QByteArray> answer = saveAnswers.front();
     saveAnswers.pop_front();
     return answer;
 }
