@@ -1,5 +1,7 @@
 #include "support/scripteddialogs.h"
 
+#include <utility>
+
 namespace tunelet::testing {
 
 void ScriptedDialogs::showMessage(const QString& text) {
@@ -49,9 +51,11 @@ std::optional<QByteArray> ScriptedDialogs::saveFile(const QByteArray& suggested,
     if (saveAnswers.empty()) {
         return std::nullopt;
     }
-    std::optional<QByteArray> answer = saveAnswers.front();
+    // As in openFile: gcc takes an optional copied out of the queue for one left unset.
+    const bool ok = saveAnswers.front().has_value();
+    QByteArray path = saveAnswers.front().value_or(QByteArray());
     saveAnswers.pop_front();
-    return answer;
+    return ok ? std::optional<QByteArray>(std::move(path)) : std::nullopt;
 }
 
 void ScriptedDialogs::beep() {
